@@ -132,6 +132,13 @@ Page ReadPage(const DeviceContext& dc) {
   return p;
 }
 
+// Outside the custom sizes of PrinterFunction 0x20, a landscape page of
+// PrinterType 3 runs user x against plotter x.
+bool TurnedAcross(const DeviceContext& dc, const Page& p) {
+  if ((dc.PrinterFunction() & 0x20) && p.custom) return false;
+  return p.landscape && dc.Description().PrinterType() == 3;
+}
+
 std::int32_t Arg(std::int64_t v) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
 }
@@ -242,8 +249,7 @@ void WriteScaling(DeviceContext& dc, const Page& p) {
       WritePair(dc, kAcross, Pixels(p, p.h), Pixels(p, p.w));
     }
   } else {
-    bool across = p.landscape && dc.Description().PrinterType() == 3;
-    WritePair(dc, across ? kAcross : kAlong, Pixels(p, p.r), Pixels(p, p.b));
+    WritePair(dc, TurnedAcross(dc, p) ? kAcross : kAlong, Pixels(p, p.r), Pixels(p, p.b));
   }
   if (!p.landscape || p.squareCustom) WriteText(dc.output, "RO90;");
 }
@@ -326,6 +332,8 @@ void ResetEmitterCaches(DeviceContext& dc) {
 }
 
 }  // namespace
+
+bool LabelsTurnedHalfRound(const DeviceContext& dc) { return TurnedAcross(dc, ReadPage(dc)); }
 
 void WritePageSetup(DeviceContext& dc) {
   if (dc.identity.jobBinderSend) dc.copies = 1;
