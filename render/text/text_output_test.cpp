@@ -345,17 +345,18 @@ TEST(GlyphImages, ColourPathFramesEachGlyphByItsColour) {
   struct Case {
     const char* name;
     COLORREF colour;
+    DWORD merge;  // the merge control the printer holds afterwards
     std::string expected;
   };
   const std::string push = "\x1B%1A\x1B*t600R\x1B*p0P" + kConfiguration;
   const Case kCases[] = {
-      {"black", 0x000000,
+      {"black", 0x000000, 0xE2E2,
        "MC1,226" + push + "\x1B*v0a0b0c0i255a255b255c1I\x1B%0B" + GlyphRaster() + kGlyphEnd},
-      {"white", 0xFFFFFF,
+      {"white", 0xFFFFFF, 0xEEEE,
        "MC1,238" + push + "\x1B*v0a0b0c0i255a255b255c1I\x1B%0B" + GlyphRaster() + kGlyphEnd},
       // The ZQ1 takes its resolution from the job (PrinterFunction 0x2000):
       // the colour's source goes transparent and comes back opaque.
-      {"red", 0x0000FF,
+      {"red", 0x0000FF, 0xCCCC,
        "TR1;MC1,204" + push + "\x1B*v255a255b255c0i255a0b0c1I\x1B*v0N\x1B%0B" + GlyphRaster() +
            kGlyphEnd + "TR0;\x1B%1A\x1B*v1N\x1B%0B"},
   };
@@ -365,6 +366,7 @@ TEST(GlyphImages, ColourPathFramesEachGlyphByItsColour) {
     Brush brush = Brush::Solid(c.colour, c.colour);
     ASSERT_TRUE(job.Draw(Text(u"A", 500, 400), GlyphFont(), nullptr, Clip::None(), &brush));
     EXPECT_EQ(job.Take(), c.expected);
+    EXPECT_EQ(job.r->dc().mergeControlState, c.merge);
   }
 }
 
