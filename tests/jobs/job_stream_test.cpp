@@ -399,9 +399,9 @@ std::string Mx12Stream() {
       "MS-1,31,0;";                     // the PrintMode option Default
   // No output-option tail on a basic-set printer.
   const std::string page =
-      // Models 11, 12 ...: the page name and the paper kind Recycle
-      // (paperkind 1 off the colour families): the paper commands carry the
-      // kind's whole invocation, label and all.
+      // Models 11, 12 ...: the page name and the paper kind Recycle (paperkind
+      // 1 on PrinterType 4): the paper commands carry the kind's whole
+      // invocation, label and all.
       Framed("5@A3Recycle/R") +
       SetUp(
           "PS11712,16622;"                        // landscape: (R, B)
