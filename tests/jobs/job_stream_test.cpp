@@ -418,8 +418,9 @@ std::string Mx12Stream() {
 // RX44 and RX59 (models 44 and 59, PrinterType 8, PrinterFunction 0001C0A4,
 // 400 dpi, monochrome, the red ink unit fitted). Model 44 writes header variant
 // H, model 59 variant I: the same lines here, but H sends "MS-1,26,1;" for
-// 0x4000.
-std::string RedInkStream(bool variantH) {
+// 0x4000. `redPen`: the job has pen 2 draw in red ink and image data printed
+// in red (pen2iro and penimage set).
+std::string RedInkStream(bool variantH, bool redPen = false) {
   // Date, time and user ID always; no user code line, as on the MX12; the
   // "ｼｽﾃﾑﾃﾞﾌｫﾙﾄ " bin writes no line.
   std::string header = kPjlStart + kDateTime + kNoUserId + kEnterGl2;
@@ -431,9 +432,12 @@ std::string RedInkStream(bool variantH) {
       "MS-1,7,0;MS-1,8,0;MS-1,42,2;MS-1,20,100;MS-1,40,1;MS-1,41,2;";
   header += "MS-1,31,0;";  // the PrintMode option Default
   // No OutputBin text (nothing after the slash), no custom-size tray command
-  // (A3). The pen palette's second form: no pen draws in red; black text is on
-  // (charblack0, font 1); image data not in red.
+  // (A3). The pen palette's second form: each pen bound to a colour whose iro is
+  // 1 draws in the second ink; then pen 31, since black text is on (charblack0,
+  // font 1); then the image pens 25 and 26 when image data prints in red.
+  if (redPen) header += Framed("?*2,2");
   header += Framed("?*31,2");
+  if (redPen) header += Framed("?*25,2") + Framed("?*26,2");
   const std::string setUp = SetUp(
       "PS11712,16622;"                        // orientation form: landscape (R, B)
       "IP11712,16622,0,0;IW11712,16622,0,0;"  // (R, B)
@@ -521,22 +525,34 @@ std::string Tb103Stream() {
 TEST(JobStream, DrawingOnTheOtherSamplePrinters) {
   struct Sample {
     const char* model;
+    std::vector<std::string> settings;  // --set assignments of the job
     std::string stream;
   };
   const Sample kSamples[] = {
-      {"012", Mx12Stream()}, {"044", RedInkStream(true)}, {"059", RedInkStream(false)},
-      {"095", Cx95Stream()}, {"103", Tb103Stream()},
+      {"012", {}, Mx12Stream()},
+      {"044", {}, RedInkStream(true)},
+      {"044", {"pen2iro=1", "penimage=1"}, RedInkStream(true, true)},
+      {"059", {}, RedInkStream(false)},
+      {"095", {}, Cx95Stream()},
+      {"103", {}, Tb103Stream()},
   };
   std::string root = FreshRoot("other-printers");
+  int job = 0;
   for (const Sample& s : kSamples) {
     SCOPED_TRACE(s.model);
-    std::string name = std::string("S") + s.model;
+    std::string name = "S" + std::to_string(++job);
     ASSERT_EQ(RunQx(root, {"printer", "add", name, "--desc",
                            qxtest::SourceDir() + "/printers/KX-M" + s.model + ".ppd"})
                   .status,
               0);
-    std::string file = root + "-" + s.model + ".prn";
-    auto r = RunQx(root, {"print", Script("sample_drawing.job"), "--printer", name, "-o", file});
+    std::string file = root + "-" + name + ".prn";
+    std::vector<std::string> args{"print", Script("sample_drawing.job"), "--printer", name, "-o",
+                                  file};
+    for (const std::string& assignment : s.settings) {
+      args.push_back("--set");
+      args.push_back(assignment);
+    }
+    auto r = RunQx(root, args);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadFileBytes(file), s.stream);
   }
