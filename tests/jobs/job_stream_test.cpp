@@ -326,6 +326,238 @@ TEST(JobStream, EverySamplePrinter) {
   }
 }
 
+// The five other sample printers: sample_drawing.job on each, and its whole
+// stream. None of these models has a margins row of its own, so the logical
+// page is the description's A3 imageable area in plotter units (1/1016 inch),
+// its lower-left corner kept one point further in than written: "12 12 830
+// 1179" of an 842 by 1191 point sheet gives the right edge 11712 and the bottom
+// (1191 - 13 points) 16622, measured from the top; "14 14 828 1177" gives 11684
+// and 16594. Every page is the default landscape A3 from the automatic slot
+// (source 7), one copy.
+
+const std::string kPjlStart = "\x1B%-12345X@PJL\n@PJL JOB\n";  // the universal exit, as text
+const std::string kDrawingName = "@PJL SET JOBNAME = \"Drawing\"\n";
+const std::string kDateTime =  // the fixed clock: month and day in two digits
+    "@PJL SET DATE = \"2009/03/02\"\n@PJL SET TIME = \"07:05:09\"\n";
+const std::string kNoUserId = "@PJL SET USERID = \"?\"\n";               // no user ID gives "?"
+const std::string kScaling100 = "@PJL SET PRINTINFO = \"SCALING=3\"\n";  // scale 100 percent
+// "@PJL ENTER LANGUAGE = GL2", then the language switch command.
+const std::string kEnterGl2 = "@PJL ENTER LANGUAGE = GL2\n\x1B\x12!-1,1,2@GL2\x1B ";
+
+// The device's escape framing: 1B 12, the text, 1B 20.
+std::string Framed(const std::string& text) { return "\x1B\x12" + text + "\x1B\x20"; }
+
+// The page set-up block up to the pens: enter KX-GL/2, initialise, one copy,
+// 256 pens, then the plot size, scaling points, window and user scaling given.
+std::string SetUp(const std::string& scaling) {
+  return "\x1B%0BIN;BP2,1;NP256" + scaling + "TR0;MC1,240;SD1,11;AD1,1643;ES-0.14;";
+}
+
+// Pens 0 to 7 are bound to the basic colours and have density 10 (black);
+// pens 8 to 15 have no colour and get nothing. `terminator` is ";" on printers
+// outside the colour families, empty on them.
+std::string DensityPens(const char* terminator) {
+  std::string pens;
+  for (int n = 0; n < 8; ++n) pens += "PC" + std::to_string(n) + ",0,0,0" + terminator;
+  return pens;
+}
+
+// sample_drawing.job after the page set-up. `pen` selects pen 1 (the first pen
+// bound to Black) with whatever colour definition the printer needs; a cosmetic
+// line of one pixel has bevel joins and butt caps and is 65024 / 10 / dpi
+// 256ths of a millimetre wide (`width`).
+std::string SampleDrawing(const std::string& pen, const std::string& width) {
+  return pen + "LA1,1,2,5" + "PW" + width + ",1" +
+         // The open polyline from (100, 200) by relative steps, left open.
+         "PE<=" + Encoded({100, 200, 10, 0, 0, -5}) +
+         // The filled rectangle closes it; its right and bottom edges move in by
+         // one pixel; the colour is the one already selected, the fill type is
+         // still solid, so only the polygon and its fill command.
+         ";" + "PUPA200,200PMPE=" + Encoded({299, 200, 0, 49, -99, 0}) + ";PM2" + "FP0;";
+}
+
+// MX12 (model 12, header variant B, PrinterType 4, PrinterFunction 0000C327,
+// 400 dpi, monochrome).
+std::string Mx12Stream() {
+  const std::string header =
+      kPjlStart + kDrawingName +  // variant B names the job whatever the bits say
+      kDateTime + kNoUserId +     // 0x2; no user code line: a local printer whose
+                                  // user-code flags do not ask for it (0x4)
+      kScaling100 +  // no host login name came; the "ｼｽﾃﾑﾃﾞﾌｫﾙﾄ " bin writes no line
+      kEnterGl2 +
+      // PrinterType 4 without 0x2000: no colour command, the basic set.
+      "MS-1,24,0;"                      // the automatic slot's text after its slash
+      "MS-1,43,3;"                      // PrinterType 4 from the automatic source
+      "MS-1,23,2;"                      // hardclip 0 plus 2
+      "MS-1,30,1;"                      // the device font 1
+      "MS-1,21,100.00;MS-1,22,100.00;"  // 0x4000: no Resolution invocation; both factors
+      "MS-1,7,0;MS-1,8,0;"              // no origin shift
+      "MS-1,42,2;"                      // no mirror
+      "MS-1,20,100;"                    // scale in percent
+      "MS-1,40,1;MS-1,41,2;"            // always in the basic set
+      "MS-1,72,1,1;MS-1,72,2,1;"        // PrinterType 4: image data not in red
+      "MS-1,31,0;";                     // the PrintMode option Default
+  // No output-option tail on a basic-set printer.
+  const std::string page =
+      // Models 11, 12 ...: the page name and the paper kind Recycle (paperkind
+      // 1 on PrinterType 4): the paper commands carry the kind's whole
+      // invocation, label and all.
+      Framed("5@A3Recycle/R") +
+      SetUp(
+          "PS11712,16622;"                        // landscape: (R, B)
+          "IP11712,16622,0,0;IW11712,16622,0,0;"  // both with (R, B)
+          "SC4611,0,0,6544;") +                   // R and B at 400 dpi; no RO90
+      DensityPens(";") +
+      "PC30,0,0,0;PC31,0,0,0;";  // black text (charblack0, font 1); 31 on type 4
+  // Pen 1 keeps the density grey of the set-up; 16/256 mm wide. No Emulation
+  // or PrtInitCommand: no closing commands and no emulation return; PJL among
+  // the protocols, so no end-of-job bytes either.
+  return header + page + SampleDrawing("SP1", "0.063") + "PG;";
+}
+
+// RX44 and RX59 (models 44 and 59, PrinterType 8, PrinterFunction 0001C0A4,
+// 400 dpi, monochrome, the red ink unit fitted). Model 44 writes header variant
+// H, model 59 variant I: the same lines here, but H sends "MS-1,26,1;" for
+// 0x4000. `redPen`: the job has pen 2 draw in red ink and image data printed
+// in red (pen2iro and penimage set).
+std::string RedInkStream(bool variantH, bool redPen = false) {
+  // Date, time and user ID always; no user code line, as on the MX12; the
+  // "ｼｽﾃﾑﾃﾞﾌｫﾙﾄ " bin writes no line.
+  std::string header = kPjlStart + kDateTime + kNoUserId + kEnterGl2;
+  header += "MS-1,24,0;";  // the automatic slot; no feed mode on type 8
+  if (variantH) header += "MS-1,26,1;";
+  // The basic set; 0x4000: no Resolution invocation.
+  header +=
+      "MS-1,23,2;MS-1,30,1;MS-1,21,100.00;MS-1,22,100.00;"
+      "MS-1,7,0;MS-1,8,0;MS-1,42,2;MS-1,20,100;MS-1,40,1;MS-1,41,2;";
+  header += "MS-1,31,0;";  // the PrintMode option Default
+  // No OutputBin text (nothing after the slash), no custom-size tray command
+  // (A3). The pen palette's second form: each pen bound to a colour whose iro is
+  // 1 draws in the second ink; then pen 31, since black text is on (charblack0,
+  // font 1); then the image pens 25 and 26 when image data prints in red.
+  if (redPen) header += Framed("?*2,2");
+  header += Framed("?*31,2");
+  if (redPen) header += Framed("?*25,2") + Framed("?*26,2");
+  const std::string setUp = SetUp(
+      "PS11712,16622;"                        // orientation form: landscape (R, B)
+      "IP11712,16622,0,0;IW11712,16622,0,0;"  // (R, B)
+      "SC4611,0,0,6544;");                    // 400 dpi; no RO90
+  // Models 44, 45, 59, 60 name youshi from a standard source; black text on
+  // pens 30 and 31 (type 8).
+  const std::string page = Framed("5@A3") + setUp + DensityPens(";") + "PC30,0,0,0;PC31,0,0,0;";
+  // No closing commands, emulation return or end-of-job bytes, as on the MX12.
+  return header + page + SampleDrawing("SP1", "0.063") + "PG;";
+}
+
+// CX95 (model 95, header variant B, PrinterType 2, PrinterFunction 086934CF,
+// 600 dpi, colour mode 0). Its owner is the script's "sato".
+std::string Cx95Stream() {
+  const std::string header =
+      kPjlStart + kDrawingName + kDateTime +
+      kNoUserId +                                 // 0x400: the job-control library is absent
+      "@PJL SET USERCODE = \"\"\n"                // model mask 15 has 0x2: even when empty
+      "@PJL SET HOSTLOGINNAME = \"sato\"\n"       // 0x400: the job's owner
+      "@PJL SET AUTHENTICATIONUSERNAME = \"\"\n"  // 0x200000: always; off, so empty
+      "@PJL SET TRACKID = \"\"\n" +               // 0x40: no track ID came
+      kScaling100 +  // the "ﾌﾟﾘﾝﾀｰの設定にしたがう " bin writes no line
+      kEnterGl2 +
+      // PrinterType 2 and 0x2000: the extended set.
+      "MS-1,6,11,4;"  // 0x2000, colour mode 0
+      "MS-1,24,0;"    // the automatic slot; no feed mode on type 2
+      "MS-1,23,2;"    // hardclip 0 plus 2; font 1 writes no MS-1,30
+      "MS-1,1,600;"   // the Resolution option of 600 dpi
+                      // both scale factors 100: not written
+      "MS-1,31,0;"    // the PrintMode option Default
+      // The tail: no monochrome command in colour mode 0; the Desing option
+      // Default of colour set 0; no GrayPrint or ColorTone; nothing after the
+      // bin's slash; no hand tray; the automatic source sends no MS-1,93.
+      "MS-1,60,0;";
+  const std::string page =
+      Framed("5@A3") +  // models 90 to 96: the page name and kind Plain (empty)
+      SetUp(
+          "PS11712,16622;"                        // landscape: (R, B)
+          "IP11712,16622,0,0;IW11712,16622,0,0;"  // (R, B)
+          "SC6916,0,0,9816;") +                   // 600 dpi; no RO90
+      // A colour printer in colour mode 0 defines no pens; no black text
+      // (charblack2 0); 0x2000: opaque raster source.
+      "\x1B%1A\x1B*v1N\x1B%0B";
+  // Pen 1 gets the drawing colour, black after conversion (nothing to adjust);
+  // 10/256 mm at 600 dpi.
+  return header + page + SampleDrawing("PC1,0,0,0SP1", "0.039") + "PG;";
+}
+
+// TB103 (model 103, header variant A, PrinterType 5, PrinterFunction 81192029,
+// 600 dpi, monochrome: 0x1000000 without ColorDevice).
+std::string Tb103Stream() {
+  const std::string header =
+      kPjlStart + kDrawingName +  // 0x2000
+      kDateTime +                 // no 0x2, 0x4, 0x200000 or 0x40 lines; no
+                                  // host login name came; no stamp line on type 5;
+                                  // the "ｼｽﾃﾑﾃﾞﾌｫﾙﾄ " bin writes no line
+      "@PJL SET IMAGEDIRECTION = NORMAL\n" +  // 0x80000000, rotate180deg clear
+      kScaling100 + kEnterGl2 +
+      "MS-1,6,11,3;"                    // 0x2000, colour mode 2, no vector override
+      "MS-1,24,0;"                      // the automatic slot; no feed mode on type 5
+      "MS-1,23,2;"                      // hardclip 0 plus 2
+      "MS-1,1,600;"                     // 0x1000000 with the printertype bit set
+      "MS-1,21,100.00;MS-1,22,100.00;"  // 0x1000000: both factors always
+      "MS-1,31,0;";                     // the PrintMode option Default
+  // No Desing feature; nothing after the bin's slash; the custom-size tray form
+  // with paper link: the automatic slot without papersizechange gives nothing.
+  const std::string page =
+      Framed("5@A3") +  // models 101 to 104: youshi from a standard source
+      SetUp(
+          "PS16594,11684;"                        // (B, R) for models 101 to 104
+          "IP11684,16594,0,0;IW11684,16594,0,0;"  // (R, B)
+          "SC6900,0,0,9799;") +                   // 600 dpi; no RO90
+      // Colour family in colour mode 2: the density greys converted (black stays
+      // black), without terminators; black text on pen 30 only; opaque raster.
+      DensityPens("") +
+      "PC30,0,0,0;" + "\x1B%1A\x1B*v1N\x1B%0B";
+  // The density grey is pen 1's colour already: only its selection.
+  const std::string trailer =
+      "\x1B%0A\x1B%-12345X"  // the KX-GL emulation: the second and third
+                             // initialisation commands
+      "\x1B\x12!GL2\x1B ";   // the emulation return
+  return header + page + SampleDrawing("SP1", "0.039") + "PG;" + trailer;
+}
+
+TEST(JobStream, DrawingOnTheOtherSamplePrinters) {
+  struct Sample {
+    const char* model;
+    std::vector<std::string> settings;  // --set assignments of the job
+    std::string stream;
+  };
+  const Sample kSamples[] = {
+      {"012", {}, Mx12Stream()},
+      {"044", {}, RedInkStream(true)},
+      {"044", {"pen2iro=1", "penimage=1"}, RedInkStream(true, true)},
+      {"059", {}, RedInkStream(false)},
+      {"095", {}, Cx95Stream()},
+      {"103", {}, Tb103Stream()},
+  };
+  std::string root = FreshRoot("other-printers");
+  int job = 0;
+  for (const Sample& s : kSamples) {
+    SCOPED_TRACE(s.model);
+    std::string name = "S" + std::to_string(++job);
+    ASSERT_EQ(RunQx(root, {"printer", "add", name, "--desc",
+                           qxtest::SourceDir() + "/printers/KX-M" + s.model + ".ppd"})
+                  .status,
+              0);
+    std::string file = root + "-" + name + ".prn";
+    std::vector<std::string> args{"print", Script("sample_drawing.job"), "--printer", name, "-o",
+                                  file};
+    for (const std::string& assignment : s.settings) {
+      args.push_back("--set");
+      args.push_back(assignment);
+    }
+    auto r = RunQx(root, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFileBytes(file), s.stream);
+  }
+}
+
 // A listening printer on the loopback address that keeps what it reads, and
 // with `closeAfter` set, resets the connection after that many bytes.
 struct TestServer {
