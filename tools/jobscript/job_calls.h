@@ -32,7 +32,8 @@ struct PathStep {
 
 // A brush: a solid colour, a hatch of a colour on a background colour, or a
 // pattern bitmap of a format (BMF_1BPP, BMF_4BPP, BMF_8BPP: indices into the
-// palette; BMF_24BPP: blue, green, red bytes) with rows top down.
+// palette; BMF_24BPP: red, green, blue bytes, as the engine's 24-bit bitmaps hold
+// them) with rows top down.
 struct BrushParams {
   enum Kind { kSolid, kHatch, kPattern } kind = kSolid;
   COLORREF color = 0;  // solid colour, hatch foreground (0x00BBGGRR)

@@ -22,9 +22,11 @@
 #include "tools/jobscript/job_player.h"
 #include "tools/jobscript/job_script.h"
 #include "tools/jobscript/record_assignment.h"
+#include "tools/preview/preview.h"
 #include "tools/qx/binder_request.h"
 #include "tools/qx/command.h"
 #include "tools/qx/default_printer.h"
+#include "tools/qx/document_job.h"
 #include "tools/qx/tool_description.h"
 
 namespace qx {
@@ -45,6 +47,10 @@ struct PrintOptions {
   // after the document).
   bool toBinder = false;
   std::string binderName;
+  // Documents (PDF, SVG).
+  std::string pages;
+  bool fit = false;
+  std::string previewDir;
 };
 
 ordered_json Chroma(const CIECHROMA& c) { return {{"x", c.x}, {"y", c.y}, {"Y", c.Y}}; }
@@ -236,15 +242,39 @@ struct JobNotes {
   }
 };
 
+// Whether a --set list changes the member `name`.
+bool Assigns(const std::vector<std::string>& assignments, const std::string& name) {
+  for (const std::string& a : assignments) {
+    if (a.rfind(name + "=", 0) == 0) return true;
+  }
+  return false;
+}
+
+// The pictures of the job just written to `stream`.
+int WritePreview(const std::string& stream, const std::string& dir) {
+  std::ifstream in(stream, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  preview::PreviewResult result = preview::RenderStreamToPngs(bytes, dir);
+  if (!result.ok()) return Fail("print: preview: " + result.error);
+  std::fprintf(stderr, "qx: print: preview of %zu pages in %s\n", result.files.size(), dir.c_str());
+  return 0;
+}
+
 int RunPrint(const PrintOptions& o) {
-  if (o.script.empty()) return Fail("print: give a job script (or --caps)");
-  std::string text;
-  if (!ReadScript(o.script, &text)) return Fail("print: cannot read " + o.script);
+  if (o.script.empty()) return Fail("print: give a job script or a document (or --caps)");
+  const bool isDocument = IsDocumentFile(o.script);
   jobscript::Job job;
-  jobscript::ScriptError scriptError;
-  // The whole script is checked before anything is opened or sent.
-  if (!jobscript::ReadJobScript(text, &job, &scriptError)) {
-    return Fail(jobscript::FormatScriptError(o.script, scriptError));
+  if (!isDocument) {
+    std::string text;
+    if (!ReadScript(o.script, &text)) return Fail("print: cannot read " + o.script);
+    jobscript::ScriptError scriptError;
+    // The whole script is checked before anything is opened or sent.
+    if (!jobscript::ReadJobScript(text, &job, &scriptError)) {
+      return Fail(jobscript::FormatScriptError(o.script, scriptError));
+    }
+  } else if (!o.previewDir.empty() && (o.output.empty() || o.output == "-")) {
+    return Fail("print: --preview needs the job in a file (-o FILE)");
   }
   std::u16string printer;
   std::string error;
@@ -270,6 +300,12 @@ int RunPrint(const PrintOptions& o) {
     }
   }
   play.changed = !job.settings.empty() || !o.assignments.empty();
+  if (isDocument) {
+    DocumentRequest request{o.script, o.pages, o.fit, Assigns(o.assignments, "dmPaperSize"),
+                            Assigns(o.assignments, "dmOrientation")};
+    if (!ReadDocumentJob(request, printer, play.settings, job, error)) return Fail(error);
+    play.changed = true;
+  }
   if (o.output == "-") {
     play.outputFile = "/dev/stdout";
   } else if (!o.output.empty()) {
@@ -295,6 +331,7 @@ int RunPrint(const PrintOptions& o) {
         (result.failedAt.line > 0 ? ":" + std::to_string(result.failedAt.line) : std::string());
     return Fail(where + ": " + result.error);
   }
+  if (!o.previewDir.empty()) return WritePreview(o.output, o.previewDir);
   return 0;
 }
 
@@ -303,11 +340,12 @@ int RunPrint(const PrintOptions& o) {
 CommandRun SetupPrintCommand(CLI::App& sub) {
   auto o = std::make_shared<PrintOptions>();
   sub.footer(
-      "Plays a job script (docs/job-script.md) into the driver and sends the job to the "
+      "Plays a job script (docs/job-script.md), or prints a PDF or SVG document, through the "
+      "driver and sends the job to the "
       "printer's port, or to FILE with -o (-o - for the standard output). Exit status: 0 when "
       "the job reached its destination, 1 when it did not or the script is malformed (nothing "
       "is sent then), 2 for wrong usage.\n");
-  sub.add_option("script", o->script, "job script to print");
+  sub.add_option("script", o->script, "job script or document (PDF, SVG) to print");
   sub.add_option("--printer", o->printer,
                  "printer (default: the bundled " + std::string(kDefaultPrinter) + ")");
   sub.add_option("--settings", o->settingsFile,
@@ -318,6 +356,13 @@ CommandRun SetupPrintCommand(CLI::App& sub) {
   sub.add_option("-o,--output", o->output,
                  "write the job to FILE instead of the printer's port "
                  "(- for the standard output)");
+  sub.add_option("--pages", o->pages, "documents: the pages to print, e.g. 1-3,5 (default: all)");
+  sub.add_flag("--fit", o->fit,
+               "documents: scale each page onto the paper (default: 1:1, at the top left "
+               "corner or centred as the settings say)");
+  sub.add_option("--preview", o->previewDir,
+                 "documents: after printing to -o FILE, write the pages' preview pictures "
+                 "into DIR");
   sub.add_flag("--caps", o->caps,
                "show the device capability and information records the driver reports");
   sub.add_flag("--json", o->json, "with --caps: print the records as JSON");
