@@ -186,7 +186,16 @@ std::vector<PathStep> StepsOf(fz_context* ctx, const fz_path* path, fz_matrix ct
   std::vector<PathStep> steps;
   PathBuilder b{ctm, &steps};
   fz_walk_path(ctx, path, &kWalker, &b);
-  return steps;
+  // A move that nothing follows (MuPDF puts one after a closed figure) draws
+  // nothing.
+  std::vector<PathStep> kept;
+  kept.reserve(steps.size());
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const bool lone = steps[i].kind == PathStep::kMove &&
+                      (i + 1 == steps.size() || steps[i + 1].kind == PathStep::kMove);
+    if (!lone) kept.push_back(steps[i]);
+  }
+  return kept;
 }
 
 // The axis-aligned rectangle a path is, if it is one closed four-sided figure.

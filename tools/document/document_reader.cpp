@@ -18,6 +18,7 @@ struct OpenDocument {
   fz_document* doc = nullptr;
   int pages = 0;
   std::string error;
+  std::string lastMessage;
 
   explicit OpenDocument(const std::string& path) {
     ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
@@ -25,7 +26,16 @@ struct OpenDocument {
       error = "cannot start the document reader";
       return;
     }
-    if (!Open(path.c_str())) error = path + ": not a document that can be read (PDF or SVG)";
+    // MuPDF's own messages are kept, not printed: the reader reports in its words.
+    fz_set_error_callback(ctx, KeepMessage, &lastMessage);
+    fz_set_warning_callback(ctx, KeepMessage, &lastMessage);
+    if (!Open(path.c_str())) {
+      error = path + ": not a document that can be read (PDF or SVG)";
+      if (!lastMessage.empty()) error += ": " + lastMessage;
+    }
+  }
+  static void KeepMessage(void* user, const char* message) {
+    *static_cast<std::string*>(user) = message;
   }
   ~OpenDocument() {
     if (ctx == nullptr) return;
