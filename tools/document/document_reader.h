@@ -58,3 +58,17 @@ std::vector<RECTL> CoverageRectangles(const unsigned char* samples, int width, i
                                       LONG y0);
 
 }  // namespace document
+
+namespace document {
+
+// A page as MuPDF itself draws it, in gray at `dpi` (its top left corner at the
+// page's), for comparing the printer's preview with the document.
+struct GrayPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<unsigned char> pixels;  // row by row, 0 black to 255 white
+};
+bool RenderPageGray(const std::string& path, int page, double dpi, GrayPicture& picture,
+                    std::string& error);
+
+}  // namespace document

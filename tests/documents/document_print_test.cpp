@@ -1,0 +1,194 @@
+// PDF documents printed whole through qx print on the bundled ZQ1: the stream
+// carries the document's marks as the engine calls imply them, and the
+// printer's preview of the stream matches MuPDF's own picture of the page, a
+// complex clip included.
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/qx_run.h"
+#include "tests/support/temp_root.h"
+#include "tools/document/document_reader.h"
+
+namespace {
+
+// A number of the encoded polyline: the sign folded into bit 0, base-64 digits
+// 63 to 126 least significant first, and a last digit 191 to 254.
+std::string Encoded(std::initializer_list<long> values) {
+  std::string s;
+  for (long v : values) {
+    unsigned long n =
+        v < 0 ? static_cast<unsigned long>(-v) * 2 + 1 : static_cast<unsigned long>(v) * 2;
+    while (n >= 64) {
+      s += static_cast<char>(63 + n % 64);
+      n /= 64;
+    }
+    s += static_cast<char>(191 + n);
+  }
+  return s;
+}
+
+// A 300 x 200 point drawing: a line, a five-pointed star clipping a hatch and a
+// disc, and a word of text.
+void WriteDrawing(const std::string& path) {
+  cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), 300, 200);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_line_width(cr, 2);
+  cairo_move_to(cr, 12, 12);
+  cairo_line_to(cr, 180, 12);
+  cairo_stroke(cr);
+
+  cairo_save(cr);
+  for (int i = 0; i < 5; ++i) {
+    const double outer = -M_PI / 2 + i * 2 * M_PI / 5;
+    const double inner = outer + M_PI / 5;
+    cairo_line_to(cr, 100 + 70 * std::cos(outer), 110 + 70 * std::sin(outer));
+    cairo_line_to(cr, 100 + 28 * std::cos(inner), 110 + 28 * std::sin(inner));
+  }
+  cairo_close_path(cr);
+  cairo_clip(cr);
+  cairo_set_line_width(cr, 1.5);
+  for (int y = 30; y < 190; y += 6) {
+    cairo_move_to(cr, 20, y);
+    cairo_line_to(cr, 180, y + 20);
+  }
+  cairo_stroke(cr);
+  cairo_arc(cr, 100, 110, 20, 0, 2 * M_PI);
+  cairo_fill(cr);
+  cairo_restore(cr);
+
+  cairo_select_font_face(cr, "Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+  cairo_set_font_size(cr, 28);
+  cairo_move_to(cr, 200, 120);
+  cairo_show_text(cr, "QX");
+
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  cairo_surface_destroy(surface);
+}
+
+// Dark pixels of a gray or RGB picture, as a mask with its ink's bounds.
+struct Ink {
+  int width = 0, height = 0;
+  std::vector<unsigned char> on;
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  void Set(int x, int y) {
+    on[static_cast<std::size_t>(y) * width + x] = 1;
+    left = std::min(left, x);
+    top = std::min(top, y);
+    right = std::max(right, x);
+    bottom = std::max(bottom, y);
+  }
+  bool At(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width && y < height &&
+           on[static_cast<std::size_t>(y) * width + x];
+  }
+  int Count() const { return static_cast<int>(std::count(on.begin(), on.end(), 1)); }
+};
+
+Ink InkOfGray(const document::GrayPicture& p) {
+  Ink ink;
+  ink.width = p.width;
+  ink.height = p.height;
+  ink.on.assign(p.pixels.size(), 0);
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      if (p.pixels[static_cast<std::size_t>(y) * p.width + x] < 128) ink.Set(x, y);
+    }
+  }
+  return ink;
+}
+
+Ink InkOfPng(const std::string& path) {
+  Ink ink;
+  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return ink;
+  }
+  ink.width = cairo_image_surface_get_width(s);
+  ink.height = cairo_image_surface_get_height(s);
+  ink.on.assign(static_cast<std::size_t>(ink.width) * ink.height, 0);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < ink.height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+    for (int x = 0; x < ink.width; ++x) {
+      const std::uint32_t c = row[x];
+      const int gray = (((c >> 16) & 255) * 74 + ((c >> 8) & 255) * 155 + (c & 255) * 27) >> 8;
+      if (gray < 128) ink.Set(x, y);
+    }
+  }
+  cairo_surface_destroy(s);
+  return ink;
+}
+
+// The share of `a`'s ink with no ink of `b` within one pixel, `b` placed so
+// that the two inks' top left corners meet.
+double Unmatched(const Ink& a, const Ink& b) {
+  const int dx = b.left - a.left;
+  const int dy = b.top - a.top;
+  int missing = 0;
+  for (int y = a.top; y <= a.bottom; ++y) {
+    for (int x = a.left; x <= a.right; ++x) {
+      if (!a.At(x, y)) continue;
+      bool near = false;
+      for (int j = -1; j <= 1 && !near; ++j) {
+        for (int i = -1; i <= 1 && !near; ++i) near = b.At(x + dx + i, y + dy + j);
+      }
+      missing += near ? 0 : 1;
+    }
+  }
+  return a.Count() > 0 ? static_cast<double>(missing) / a.Count() : 1.0;
+}
+
+TEST(DocumentPrint, PdfPrintsWhole) {
+  setenv("QX_FIXED_TIME", "2009-03-02T07:05:09", 1);
+  std::string dir = qxtest::MakeTempDir("document_print");
+  std::string pdf = dir + "/drawing.pdf";
+  WriteDrawing(pdf);
+  qxtest::QxResult r = qxtest::RunQx(
+      dir + "/root", {"print", pdf, "-o", dir + "/drawing.prn", "--preview", dir + "/preview"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string stream = qxtest::ReadFileBytes(dir + "/drawing.prn");
+  // The line from (12, 12) to (180, 12) points at 600 dpi: from pixel (100, 100)
+  // 1400 pixels to the right, as an encoded polyline.
+  EXPECT_NE(stream.find("PE<=" + Encoded({100, 100, 1400, 0})), std::string::npos);
+
+  document::GrayPicture page;
+  std::string error;
+  ASSERT_TRUE(document::RenderPageGray(pdf, 1, 100, page, error)) << error;
+  Ink expected = InkOfGray(page);
+  Ink printed = InkOfPng(dir + "/preview/page-001.png");
+  ASSERT_GT(expected.Count(), 1000);
+  ASSERT_GT(printed.Count(), 1000);
+  // The inks are the same size and shape: nothing of the document is lost, and
+  // nothing is added.
+  EXPECT_NEAR(printed.right - printed.left, expected.right - expected.left, 2);
+  EXPECT_NEAR(printed.bottom - printed.top, expected.bottom - expected.top, 2);
+  EXPECT_LT(Unmatched(expected, printed), 0.03);
+  EXPECT_LT(Unmatched(printed, expected), 0.03);
+}
+
+TEST(DocumentPrint, UnreadableDocumentSendsNothing) {
+  std::string dir = qxtest::MakeTempDir("document_print_bad");
+  std::string pdf = dir + "/broken.pdf";
+  FILE* f = std::fopen(pdf.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("%PDF-1.4\ngarbage\n", f);
+  std::fclose(f);
+  qxtest::QxResult r = qxtest::RunQx(dir + "/root", {"print", pdf, "-o", dir + "/out.prn"});
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("broken.pdf"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::ifstream(dir + "/out.prn").good());
+}
+
+}  // namespace
