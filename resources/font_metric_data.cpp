@@ -3650,10 +3650,10 @@ const MetricRecordSource kMetricRecordSources[] = {
     { 124, 35, 128, 0x21, 400, false, true },  // ShinGo-regular-RKSJ-H
     { 125, 35, 128, 0x21, 900, false, true },  // ShinGo-Ultra-RKSJ-H
     { 126, 35, 128, 0x11, 400, false, true },  // ShinseiKai-CBSK1-RKSJ-H
-    { 127, 35, 128, 0x11, 900, false, true },  // TypeBankM-hv-RKSJ-H
-    { 128, 35, 128, 0x11, 500, false, true },  // TypeBankM-m-RKSJ-H
-    { 129, 35, 128, 0x21, 900, false, true },  // TypeBankG-hv-RKSJ-H
-    { 130, 35, 128, 0x21, 700, false, true },  // TypeBankG-b-RKSJ-H
+    { 127, 35, 128, 0x21, 700, false, true },  // TypeBankG-b-RKSJ-H
+    { 128, 35, 128, 0x21, 900, false, true },  // TypeBankG-hv-RKSJ-H
+    { 129, 35, 128, 0x11, 900, false, true },  // TypeBankM-hv-RKSJ-H
+    { 130, 35, 128, 0x11, 500, false, true },  // TypeBankM-m-RKSJ-H
     { 131, 35, 128, 0x11, 500, false, true },  // TypeBankM-M-RKSJ-H
     { 132, 35, 128, 0x11, 900, false, true },  // TypeBankM-H-RKSJ-H
     { 133, 35, 128, 0x21, 700, false, true },  // TypeBankG-B-RKSJ-H
@@ -3738,10 +3738,10 @@ const MetricRecordSource kMetricRecordSources[] = {
     {2124, 35, 128, 0x21, 400, false, true },  // ShinGo-regular-RKSJ-V
     {2125, 35, 128, 0x21, 900, false, true },  // ShinGo-Ultra-RKSJ-V
     {2126, 35, 128, 0x11, 400, false, true },  // ShinseiKai-CBSK1-RKSJ-V
-    {2127, 35, 128, 0x11, 900, false, true },  // TypeBankM-hv-RKSJ-V
-    {2128, 35, 128, 0x11, 500, false, true },  // TypeBankM-m-RKSJ-V
-    {2129, 35, 128, 0x21, 900, false, true },  // TypeBankG-hv-RKSJ-V
-    {2130, 35, 128, 0x21, 700, false, true },  // TypeBankG-b-RKSJ-V
+    {2127, 35, 128, 0x21, 700, false, true },  // TypeBankG-b-RKSJ-V
+    {2128, 35, 128, 0x21, 900, false, true },  // TypeBankG-hv-RKSJ-V
+    {2129, 35, 128, 0x11, 900, false, true },  // TypeBankM-hv-RKSJ-V
+    {2130, 35, 128, 0x11, 500, false, true },  // TypeBankM-m-RKSJ-V
     {2131, 35, 128, 0x11, 500, false, true },  // TypeBankM-M-RKSJ-V
     {2132, 35, 128, 0x11, 900, false, true },  // TypeBankM-H-RKSJ-V
     {2133, 35, 128, 0x21, 700, false, true },  // TypeBankG-B-RKSJ-V
