@@ -9,8 +9,14 @@
 // symbol faces: of their own encoding); codes without a glyph advance as the
 // space. Kerning pairs keep the pairs whose two characters are both in code
 // page 1252. The average width is the mean advance of the codes that have a
-// glyph. East Asian records share one face of full-width 1000 and half-width
-// 500 advances with a font box of (0, -120) to (1000, 880).
+// glyph; the files give 0 for the ascender and descender, which are the top
+// of "d" and the bottom of "p". Faces without a metric-compatible URW face
+// take the closest one, named above their records.
+//
+// East Asian records share one chosen face: full-width 1000 and half-width 500
+// advances (every one-byte code 500), font box (0, -120) to (1000, 880),
+// ascender 880, descender -120, cap height 740, x-height 520, underline
+// centred at -75, 50 thick.
 #include "resources/font_metric_data.h"
 
 namespace resources {

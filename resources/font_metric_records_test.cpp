@@ -15,6 +15,7 @@
 
 #include "platform/engine/engine_objects.h"
 #include "resources/font_face_names.h"
+#include "resources/font_metric_data.h"
 
 namespace {
 
@@ -118,6 +119,10 @@ TEST(FontMetricRecords, EveryRecordIsLaidOutWithinItsSize) {
       EXPECT_EQ(r.U8(at), 0u);
     }
     EXPECT_EQ(r.U32(block + kMetricsKerningPairsOffset), count);
+    // Every pair of the face's table was decoded.
+    ASSERT_LT(i, kMetricRecordSourceCount);
+    ASSERT_EQ(kMetricRecordSources[i].number, names.number);
+    EXPECT_EQ(count, kMetricFaces[kMetricRecordSources[i].face].kerningCount);
     EXPECT_EQ(static_cast<std::uint32_t>(r.Extended(kEtmKernPairs)), count);
     EXPECT_EQ(r.Extended(kEtmMasterHeight), 1000);
     EXPECT_EQ(r.Extended(kEtmMasterUnits), 1000);
