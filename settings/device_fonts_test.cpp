@@ -44,8 +44,8 @@ TEST(DeviceFonts, ResidentTable) {
   EXPECT_EQ(FindResidentFont("Arial"), 1);
   EXPECT_EQ(FindResidentFont("ZapfDingbats"), 79);
   EXPECT_EQ(FindResidentFont("Ryumin-Light-Ext-RKSJ-V"), 2117);
-  EXPECT_EQ(FindResidentFont("TypeBankG-b-90ms-RKSJ-H"), 130);  // its face name's record
-  EXPECT_EQ(FindResidentFont("TypeBankM-hv-Ext-RKSJ-V"), 2127);
+  EXPECT_EQ(FindResidentFont("TypeBankG-b-90ms-RKSJ-H"), 127);  // its own typeface's record
+  EXPECT_EQ(FindResidentFont("TypeBankM-hv-Ext-RKSJ-V"), 2129);
   EXPECT_EQ(FindResidentFont("TypeBankG-B-90MS-RKSJ-H"), 133);
   EXPECT_EQ(FindResidentFont("arial"), -1);
   EXPECT_EQ(FindResidentFont("Arial-"), -1);
