@@ -497,12 +497,13 @@ jobscript::LineParams LineOf(const fz_stroke_state* stroke, fz_matrix ctm) {
     line.geometric = false;
     line.width = 1;
   } else {
+    // The width goes with the page's scale alone: a page turned a quarter (or
+    // at any angle) keeps its line widths, and the driver reads them from the
+    // transform's diagonal.
     line.geometric = true;
     line.width = stroke->linewidth;
-    line.transform[0] = ctm.a;
-    line.transform[1] = ctm.b;
-    line.transform[2] = ctm.c;
-    line.transform[3] = ctm.d;
+    line.transform[0] = expansion;
+    line.transform[3] = expansion;
   }
   if (stroke == nullptr) return line;
   line.join = JoinOf(stroke->linejoin);

@@ -97,10 +97,18 @@ struct OpenDocument {
 };
 
 // The page's transform: points to device pixels at the layout's resolution (or
-// scaled onto the printable area), at the top left corner or centred.
+// scaled onto the printable area), turned to lie as the printable area does, at
+// the top left corner or centred.
 fz_matrix PageTransform(const fz_rect& box, const Layout& layout) {
-  const double pw = box.x1 - box.x0;
-  const double ph = box.y1 - box.y0;
+  double pw = box.x1 - box.x0;
+  double ph = box.y1 - box.y0;
+  const bool turn = layout.turnToFit && pw != ph && (pw > ph) != (layout.width > layout.height);
+  fz_matrix m = fz_translate(-box.x0, -box.y0);
+  if (turn) {
+    // A quarter turn clockwise: the page's left edge becomes the top.
+    m = fz_concat(m, fz_make_matrix(0, 1, -1, 0, static_cast<float>(ph), 0));
+    std::swap(pw, ph);
+  }
   double scale = layout.dpi / 72.0;
   if (layout.fit && pw > 0 && ph > 0) scale = std::min(layout.width / pw, layout.height / ph);
   double dx = 0;
@@ -109,7 +117,6 @@ fz_matrix PageTransform(const fz_rect& box, const Layout& layout) {
     dx = (layout.width - pw * scale) / 2;
     dy = (layout.height - ph * scale) / 2;
   }
-  fz_matrix m = fz_translate(-box.x0, -box.y0);
   m = fz_concat(m, fz_scale(static_cast<float>(scale), static_cast<float>(scale)));
   return fz_concat(m, fz_translate(static_cast<float>(dx), static_cast<float>(dy)));
 }

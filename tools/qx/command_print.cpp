@@ -301,8 +301,9 @@ int RunPrint(const PrintOptions& o) {
   }
   play.changed = !job.settings.empty() || !o.assignments.empty();
   if (isDocument) {
-    DocumentRequest request{o.script, o.pages, o.fit, Assigns(o.assignments, "dmPaperSize"),
-                            Assigns(o.assignments, "dmOrientation")};
+    DocumentRequest request{
+        o.script, o.pages, o.fit,
+        Assigns(o.assignments, "dmPaperSize") || Assigns(o.assignments, "dmFormName")};
     if (!ReadDocumentJob(request, printer, play.settings, job, error)) return Fail(error);
     play.changed = true;
   }

@@ -3,6 +3,7 @@
 // there is one, turned as the page is, or scaled onto the paper with --fit.
 #include "tools/qx/document_job.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,31 +29,23 @@ DEVMODEW& Public(std::vector<unsigned char>& settings) {
 
 bool Near(double a, double b) { return std::fabs(a - b) <= b * kPaperTolerance; }
 
-// The driver paper of a page's size (either way round), or null.
-const settings::DriverPaper* PaperOfPage(const document::PageSize& page) {
-  const double w = page.width * kMicrometresPerPoint;
-  const double h = page.height * kMicrometresPerPoint;
+// The driver papers a page could go on at its own size: the paper of its size
+// (either way round) when there is one, else every paper at least as large,
+// smallest first.
+std::vector<const settings::DriverPaper*> PapersForPage(const document::PageSize& page) {
+  const double w = std::min(page.width, page.height) * kMicrometresPerPoint;
+  const double h = std::max(page.width, page.height) * kMicrometresPerPoint;
+  std::vector<const settings::DriverPaper*> larger;
   for (const settings::DriverPaper& p : settings::DriverPapers()) {
-    if ((Near(w, p.width) && Near(h, p.length)) || (Near(w, p.length) && Near(h, p.width))) {
-      return &p;
-    }
+    const double pw = std::min(p.width, p.length);
+    const double ph = std::max(p.width, p.length);
+    if (Near(w, pw) && Near(h, ph)) return {&p};
+    if (pw >= w && ph >= h) larger.push_back(&p);
   }
-  return nullptr;
-}
-
-void ChoosePaper(const DocumentRequest& request, const document::PageSize& first,
-                 std::vector<unsigned char>& settings) {
-  DEVMODEW& dm = Public(settings);
-  if (!request.paperSet) {
-    if (const settings::DriverPaper* p = PaperOfPage(first)) {
-      dm.dmPaperSize = p->code;
-      dm.dmFields |= DM_PAPERSIZE;
-    }
-  }
-  if (!request.orientationSet && first.width != first.height) {
-    dm.dmOrientation = first.width > first.height ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
-    dm.dmFields |= DM_ORIENTATION;
-  }
+  std::sort(larger.begin(), larger.end(), [](const auto* a, const auto* b) {
+    return std::int64_t{a->width} * a->length < std::int64_t{b->width} * b->length;
+  });
+  return larger;
 }
 
 bool ReadLayout(const std::u16string& printer, const std::vector<unsigned char>& settings,
@@ -72,6 +65,33 @@ bool ReadLayout(const std::u16string& printer, const std::vector<unsigned char>&
       settings::GetU16(settings.data() + sizeof(DEVMODEW), settings::priv::kPrintOptions);
   layout.centre = (options & settings::kOptCenter) != 0;
   return layout.dpi > 0 && layout.width > 0 && layout.height > 0;
+}
+
+// Whether a page fits the printable area at its own size, either way round (a
+// page of a paper's own size is allowed the paper's margins).
+bool Holds(const document::Layout& layout, const document::PageSize& page) {
+  const double scale = layout.dpi / 72.0 * (1 - kPaperTolerance);
+  const double w = std::min(page.width, page.height) * scale;
+  const double h = std::max(page.width, page.height) * scale;
+  return std::min(layout.width, layout.height) >= w && std::max(layout.width, layout.height) >= h;
+}
+
+// The paper for a page printed at its own size: the first candidate paper whose
+// printable area the printer makes large enough (a paper it does not offer
+// comes back as its default paper and is passed over). The settings keep their
+// paper when none fits.
+void ChoosePaper(const std::u16string& printer, const document::PageSize& page,
+                 std::vector<unsigned char>& settings) {
+  DEVMODEW& dm = Public(settings);
+  const DEVMODEW kept = dm;
+  for (const settings::DriverPaper* paper : PapersForPage(page)) {
+    dm.dmPaperSize = paper->code;
+    dm.dmFields |= DM_PAPERSIZE;
+    std::string ignored;
+    document::Layout layout;
+    if (ReadLayout(printer, settings, layout, ignored) && Holds(layout, page)) return;
+  }
+  dm = kept;
 }
 
 }  // namespace
@@ -104,7 +124,8 @@ bool ReadDocumentJob(const DocumentRequest& request, const std::u16string& print
     return false;
   }
   const int first = options.pages.empty() ? 1 : options.pages.front();
-  ChoosePaper(request, sizes[static_cast<std::size_t>(first - 1)], settings);
+  const document::PageSize page = sizes[static_cast<std::size_t>(first - 1)];
+  if (!request.paperSet && !request.fit) ChoosePaper(printer, page, settings);
   if (!ReadLayout(printer, settings, options.layout, error)) return false;
   options.layout.fit = request.fit;
   document::ReadResult read = document::ReadDocument(request.file, options, job);

@@ -1,6 +1,5 @@
-// qx print of PDF and SVG documents: the paper and orientation chosen for the
-// document's pages, the device's printable area read from the driver, and the
-// pages read into the calls the player makes.
+// qx print of PDF and SVG documents: the paper chosen for the document's pages, the device's
+// printable area read from the driver, and the pages read into the calls the player makes.
 #pragma once
 
 #include <string>
@@ -12,10 +11,9 @@ namespace qx {
 
 struct DocumentRequest {
   std::string file;
-  std::string pages;            // "1-3,5"; empty: every page
-  bool fit = false;             // scale each page onto the printable area
-  bool paperSet = false;        // the user chose the paper: keep it
-  bool orientationSet = false;  // the user chose the orientation: keep it
+  std::string pages;      // "1-3,5"; empty: every page
+  bool fit = false;       // scale each page onto the printable area
+  bool paperSet = false;  // the user chose the paper: keep it
 };
 
 // Whether a file is a document the reader takes (by its first bytes: "%PDF", or
@@ -23,8 +21,9 @@ struct DocumentRequest {
 bool IsDocumentFile(const std::string& path);
 
 // Reads the document into `job` for `printer` with the settings record
-// `settings` (the whole record, changed in place: the paper and orientation
-// that suit the first page unless the user set them). False with `error`.
+// `settings` (the whole record, changed in place: the paper that holds the
+// first page at its own size, unless the user chose one or asked for --fit).
+// False with `error`.
 bool ReadDocumentJob(const DocumentRequest& request, const std::u16string& printer,
                      std::vector<unsigned char>& settings, jobscript::Job& job, std::string& error);
 
