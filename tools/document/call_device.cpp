@@ -38,12 +38,23 @@ struct Region {
   std::vector<RECTL> rects;
 };
 
+// A clip of the stack: rectangles, or a filled path that is resolved only over
+// what each drawing covers (a page-sized clip with a small hole, as arrowheads
+// are made, costs a few pixels per line instead of a page).
+struct ClipEntry {
+  Region region;
+  fz_path* path = nullptr;  // kept while on the stack
+  fz_matrix ctm = fz_identity;
+  int evenOdd = 0;
+  RECTL bounds{0, 0, 0, 0};  // what the clip can leave, in device pixels
+};
+
 struct DeviceState {
   jobscript::Job* job = nullptr;
   LONG width = 0;
   LONG height = 0;
   int page = 0;
-  std::vector<Region> clips;
+  std::vector<ClipEntry> clips;
   int maskDepth = 0;  // inside a soft mask's definition nothing is drawn
 };
 
@@ -61,11 +72,6 @@ RECTL Intersect(const RECTL& a, const RECTL& b) {
 bool Empty(const RECTL& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 RECTL DeviceArea(const DeviceState& s) { return {0, 0, s.width, s.height}; }
-
-const Region& CurrentClip(const DeviceState& s) {
-  static const Region kAll;
-  return s.clips.empty() ? kAll : s.clips.back();
-}
 
 // The rectangles of `r` inside `area`.
 Region Restrict(const Region& r, const RECTL& area) {
@@ -111,14 +117,6 @@ RECTL Bounds(const Region& r, const RECTL& area) {
     }
   }
   return b;
-}
-
-// The call's clip; false when the clip leaves nothing to draw.
-bool ClipOf(const DeviceState& s, ClipParams& clip) {
-  const Region& r = CurrentClip(s);
-  clip.none = r.all;
-  clip.rects = r.all ? std::vector<RECTL>{} : r.rects;
-  return r.all || !r.rects.empty();
 }
 
 LONG ToLong(double v) {
@@ -409,10 +407,72 @@ void ImageFromPixmap(fz_context* ctx, fz_pixmap* pix, jobscript::ImageParams& im
   image.source = {0, 0, w, h};
 }
 
+// What the clips of the stack can leave: the device area narrowed by each.
+RECTL ClipBounds(const DeviceState& s) {
+  RECTL b = DeviceArea(s);
+  for (const ClipEntry& e : s.clips) b = Intersect(b, e.bounds);
+  return b;
+}
+
+// The clip of a drawing that covers `mark` (device pixels): every clip of the
+// stack resolved over that rectangle. `all` when no clip narrows it.
+Region ClipFor(fz_context* ctx, const DeviceState& s, const RECTL& mark) {
+  const RECTL area = Intersect(mark, ClipBounds(s));
+  Region r;
+  r.all = false;
+  if (Empty(area)) return r;
+  r.rects.push_back(area);
+  bool narrowed = false;
+  for (const ClipEntry& e : s.clips) {
+    Region c;
+    if (e.path == nullptr) {
+      c = e.region;
+    } else {
+      Mark m{Mark::kFillPath};
+      m.path = e.path;
+      m.evenOdd = e.evenOdd;
+      m.ctm = e.ctm;
+      Rendered covered = Render(ctx, m, Bounds(r, area), false);
+      c.all = false;
+      if (covered.pix != nullptr) c = CoveredRegion(ctx, covered);
+      fz_drop_pixmap(ctx, covered.pix);
+    }
+    // A clip that leaves the whole drawing does not narrow it.
+    if (c.all) continue;
+    Region met = Meet(r, c, area);
+    const bool whole = met.rects.size() == 1 && r.rects.size() == 1 &&
+                       std::memcmp(&met.rects[0], &r.rects[0], sizeof(RECTL)) == 0;
+    narrowed = narrowed || !whole;
+    r = std::move(met);
+    if (r.rects.empty()) return r;
+  }
+  // Left whole, the drawing needs no clip: the device keeps it on the page.
+  if (!narrowed) return Region{};
+  return r;
+}
+
+// The call's clip for a drawing covering `mark`; false when nothing of it is
+// left to draw.
+bool ClipOf(fz_context* ctx, const DeviceState& s, const RECTL& mark, ClipParams& clip) {
+  Region r = ClipFor(ctx, s, mark);
+  clip.none = r.all;
+  clip.rects = r.all ? std::vector<RECTL>{} : std::move(r.rects);
+  return clip.none || !clip.rects.empty();
+}
+
+// The device rectangle of a mark, a pixel larger all round for antialiasing
+// and rounding.
+RECTL MarkPixels(fz_context* ctx, const Mark& m) {
+  RECTL r = Pixels(MarkBounds(ctx, m));
+  return {r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
+}
+
 // A rendered mark as an image over its area, clipped to what it covers and to
-// the current clip.
+// the clips of the stack.
 void EmitRenderedImage(fz_context* ctx, DeviceState& s, const Rendered& r) {
-  Region covered = Meet(CoveredRegion(ctx, r), CurrentClip(s), DeviceArea(s));
+  Region clip = ClipFor(ctx, s, r.area);
+  Region covered = CoveredRegion(ctx, r);
+  if (!clip.all) covered = Meet(covered, clip, DeviceArea(s));
   if (covered.rects.empty()) return;
   JobCall& call = Append(s, CallKind::kImage);
   ImageFromPixmap(ctx, r.pix, call.image);
@@ -423,7 +483,9 @@ void EmitRenderedImage(fz_context* ctx, DeviceState& s, const Rendered& r) {
 
 // The region a rendered mark covers, painted in one colour.
 void EmitPaintedRegion(fz_context* ctx, DeviceState& s, const Rendered& r, COLORREF colour) {
-  Region covered = Meet(CoveredRegion(ctx, r), CurrentClip(s), DeviceArea(s));
+  Region clip = ClipFor(ctx, s, r.area);
+  Region covered = CoveredRegion(ctx, r);
+  if (!clip.all) covered = Meet(covered, clip, DeviceArea(s));
   if (covered.rects.empty()) return;
   JobCall& call = Append(s, CallKind::kPaint);
   call.stroke = Solid(colour);
@@ -431,21 +493,28 @@ void EmitPaintedRegion(fz_context* ctx, DeviceState& s, const Rendered& r, COLOR
   call.clip.rects = std::move(covered.rects);
 }
 
-RECTL ClipLimit(const DeviceState& s) {
-  return Intersect(Bounds(CurrentClip(s), DeviceArea(s)), DeviceArea(s));
+void PushRegion(DeviceState& s, Region r) {
+  ClipEntry e;
+  e.bounds = r.all ? DeviceArea(s) : Bounds(r, DeviceArea(s));
+  if (!r.all && r.rects.empty()) e.bounds = {0, 0, 0, 0};
+  e.region = std::move(r);
+  s.clips.push_back(std::move(e));
 }
 
-void PushClip(DeviceState& s, Region r) { s.clips.push_back(std::move(r)); }
-
-// A clip of a mark: a rectangle stays one; anything else is the rectangles its
-// coverage fills.
+// A clip of a mark other than a filled path: the rectangles its coverage
+// fills inside what the clips already leave.
 void ClipToMark(fz_context* ctx, DeviceState& s, const Mark& m) {
-  Rendered r = Render(ctx, m, ClipLimit(s), false);
+  Rendered r = Render(ctx, m, ClipBounds(s), false);
   Region covered;
   covered.all = false;
   if (r.pix != nullptr) covered = CoveredRegion(ctx, r);
   fz_drop_pixmap(ctx, r.pix);
-  PushClip(s, Meet(covered, CurrentClip(s), DeviceArea(s)));
+  PushRegion(s, std::move(covered));
+}
+
+void DropClip(fz_context* ctx, ClipEntry& e) {
+  fz_drop_path(ctx, e.path);
+  e.path = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -457,8 +526,11 @@ void FillPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd,
               fz_colorspace* cs, const float* colour, float, fz_color_params cp) {
   DeviceState& s = StateOf(dev);
   if (!Drawing(s)) return;
+  Mark m{Mark::kFillPath};
+  m.path = path;
+  m.ctm = ctm;
   ClipParams clip;
-  if (!ClipOf(s, clip)) return;
+  if (!ClipOf(ctx, s, MarkPixels(ctx, m), clip)) return;
   JobCall& call = Append(s, CallKind::kFill);
   call.path = StepsOf(ctx, path, ctm);
   call.fill = Solid(ColourOf(ctx, cs, colour, cp));
@@ -529,8 +601,12 @@ void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_s
                 fz_matrix ctm, fz_colorspace* cs, const float* colour, float, fz_color_params cp) {
   DeviceState& s = StateOf(dev);
   if (!Drawing(s)) return;
+  Mark m{Mark::kStrokePath};
+  m.path = path;
+  m.stroke = stroke;
+  m.ctm = ctm;
   ClipParams clip;
-  if (!ClipOf(s, clip)) return;
+  if (!ClipOf(ctx, s, MarkPixels(ctx, m), clip)) return;
   JobCall& call = Append(s, CallKind::kStroke);
   call.path = StepsOf(ctx, path, ctm);
   call.stroke = Solid(ColourOf(ctx, cs, colour, cp));
@@ -546,14 +622,18 @@ void ClipPath(fz_context* ctx, fz_device* dev, const fz_path* path, int evenOdd,
     Region r;
     r.all = false;
     r.rects.push_back(rect);
-    PushClip(s, Meet(r, CurrentClip(s), DeviceArea(s)));
+    PushRegion(s, std::move(r));
     return;
   }
   Mark m{Mark::kFillPath};
   m.path = path;
-  m.evenOdd = evenOdd;
   m.ctm = ctm;
-  ClipToMark(ctx, s, m);
+  ClipEntry e;
+  e.path = fz_keep_path(ctx, path);
+  e.ctm = ctm;
+  e.evenOdd = evenOdd;
+  e.bounds = MarkPixels(ctx, m);
+  s.clips.push_back(std::move(e));
 }
 
 void ClipStrokePath(fz_context* ctx, fz_device* dev, const fz_path* path,
@@ -583,8 +663,12 @@ std::vector<PathStep> GlyphOutline(fz_context* ctx, fz_font* font, int gid, fz_m
 // outline are drawn by MuPDF and painted as the region they cover.
 void DrawText(fz_context* ctx, DeviceState& s, const fz_text* text, const fz_stroke_state* stroke,
               fz_matrix ctm, COLORREF colour) {
+  Mark whole{stroke ? Mark::kStrokeText : Mark::kFillText};
+  whole.text = text;
+  whole.stroke = stroke;
+  whole.ctm = ctm;
   ClipParams clip;
-  if (!ClipOf(s, clip)) return;
+  if (!ClipOf(ctx, s, MarkPixels(ctx, whole), clip)) return;
   bool bitmapGlyphs = false;
   for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
     for (int i = 0; i < span->len; ++i) {
@@ -611,11 +695,7 @@ void DrawText(fz_context* ctx, DeviceState& s, const fz_text* text, const fz_str
     }
   }
   if (!bitmapGlyphs) return;
-  Mark m{stroke ? Mark::kStrokeText : Mark::kFillText};
-  m.text = text;
-  m.stroke = stroke;
-  m.ctm = ctm;
-  Rendered r = Render(ctx, m, ClipLimit(s), false);
+  Rendered r = Render(ctx, whole, ClipBounds(s), false);
   if (r.pix != nullptr) EmitPaintedRegion(ctx, s, r, colour);
   fz_drop_pixmap(ctx, r.pix);
 }
@@ -677,12 +757,11 @@ fz_pixmap* DecodeImage(fz_context* ctx, fz_image* image, fz_matrix ctm) {
 // rectangle, mirrored where the page mirrors it.
 bool UprightImage(fz_context* ctx, DeviceState& s, fz_image* image, fz_matrix ctm) {
   if (ctm.b != 0 || ctm.c != 0 || ctm.a == 0 || ctm.d == 0) return false;
-  ClipParams clip;
-  if (!ClipOf(s, clip)) return true;
   fz_rect box = fz_transform_rect(fz_unit_rect, ctm);
   RECTL target = {ToLong(std::lround(box.x0)), ToLong(std::lround(box.y0)),
                   ToLong(std::lround(box.x1)), ToLong(std::lround(box.y1))};
-  if (Empty(Intersect(target, ClipLimit(s)))) return true;
+  ClipParams clip;
+  if (!ClipOf(ctx, s, target, clip)) return true;
   fz_pixmap* pix = DecodeImage(ctx, image, ctm);
   if (pix == nullptr) return false;
   JobCall& call = Append(s, CallKind::kImage);
@@ -704,7 +783,7 @@ void FillImage(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix ctm, 
   Mark m{Mark::kImage};
   m.image = image;
   m.ctm = ctm;
-  Rendered r = Render(ctx, m, ClipLimit(s), true);
+  Rendered r = Render(ctx, m, ClipBounds(s), true);
   if (r.pix != nullptr) EmitRenderedImage(ctx, s, r);
   fz_drop_pixmap(ctx, r.pix);
 }
@@ -716,7 +795,7 @@ void FillImageMask(fz_context* ctx, fz_device* dev, fz_image* image, fz_matrix c
   Mark m{Mark::kImageMask};
   m.image = image;
   m.ctm = ctm;
-  Rendered r = Render(ctx, m, ClipLimit(s), false);
+  Rendered r = Render(ctx, m, ClipBounds(s), false);
   if (r.pix != nullptr) EmitPaintedRegion(ctx, s, r, ColourOf(ctx, cs, colour, cp));
   fz_drop_pixmap(ctx, r.pix);
 }
@@ -735,14 +814,16 @@ void FillShade(fz_context* ctx, fz_device* dev, fz_shade* shade, fz_matrix ctm, 
   Mark m{Mark::kShade};
   m.shade = shade;
   m.ctm = ctm;
-  Rendered r = Render(ctx, m, ClipLimit(s), true);
+  Rendered r = Render(ctx, m, ClipBounds(s), true);
   if (r.pix != nullptr) EmitRenderedImage(ctx, s, r);
   fz_drop_pixmap(ctx, r.pix);
 }
 
-void PopClip(fz_context*, fz_device* dev) {
+void PopClip(fz_context* ctx, fz_device* dev) {
   DeviceState& s = StateOf(dev);
-  if (!s.clips.empty()) s.clips.pop_back();
+  if (s.clips.empty()) return;
+  DropClip(ctx, s.clips.back());
+  s.clips.pop_back();
 }
 
 // A soft mask's definition is not part of the page; the mask it makes is taken
@@ -755,10 +836,11 @@ void BeginMask(fz_context*, fz_device* dev, fz_rect, int, fz_colorspace*, const 
 void EndMask(fz_context*, fz_device* dev) {
   DeviceState& s = StateOf(dev);
   if (s.maskDepth > 0) --s.maskDepth;
-  PushClip(s, CurrentClip(s));
+  PushRegion(s, Region{});
 }
 
-void DropDevice(fz_context*, fz_device* dev) {
+void DropDevice(fz_context* ctx, fz_device* dev) {
+  for (ClipEntry& e : StateOf(dev).clips) DropClip(ctx, e);
   delete reinterpret_cast<CallDevice*>(dev)->state;
   reinterpret_cast<CallDevice*>(dev)->state = nullptr;
 }

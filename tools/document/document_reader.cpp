@@ -96,13 +96,28 @@ struct OpenDocument {
   }
 };
 
+// Whether a page of pw x ph points goes on the printable area a quarter turned:
+// when it fits (or, scaled to fit, comes out larger) only that way.
+bool Turned(double pw, double ph, const Layout& layout) {
+  if (pw <= 0 || ph <= 0 || pw == ph) return false;
+  const double w = layout.width;
+  const double h = layout.height;
+  if (layout.fit) return std::min(w / ph, h / pw) > std::min(w / pw, h / ph);
+  const double s = layout.dpi / 72.0;
+  const bool fits = pw * s <= w && ph * s <= h;
+  const bool fitsTurned = ph * s <= w && pw * s <= h;
+  if (fits || fitsTurned) return !fits;
+  // Fitting neither way, the page keeps the most of itself lying as the paper does.
+  return (pw > ph) != (w > h);
+}
+
 // The page's transform: points to device pixels at the layout's resolution (or
 // scaled onto the printable area), turned to lie as the printable area does, at
 // the top left corner or centred.
 fz_matrix PageTransform(const fz_rect& box, const Layout& layout) {
   double pw = box.x1 - box.x0;
   double ph = box.y1 - box.y0;
-  const bool turn = layout.turnToFit && pw != ph && (pw > ph) != (layout.width > layout.height);
+  const bool turn = layout.turnToFit && Turned(pw, ph, layout);
   fz_matrix m = fz_translate(-box.x0, -box.y0);
   if (turn) {
     // A quarter turn clockwise: the page's left edge becomes the top.

@@ -18,8 +18,9 @@ struct Layout {
   LONG height = 0;
   bool fit = false;     // scale the page onto the printable area, keeping its shape
   bool centre = false;  // centre the page on the printable area (else its top left corner)
-  // Turn a page whose long side lies the other way to the printable area's a
-  // quarter turn clockwise, so that a landscape drawing fills portrait paper.
+  // Turn a page a quarter turn clockwise when it fits the printable area only
+  // that way (or, scaled, comes out larger), so that a landscape drawing fills
+  // portrait paper.
   bool turnToFit = true;
 };
 
