@@ -58,7 +58,9 @@ bool AppendLine(std::u16string_view folder, std::u16string_view fileName, std::s
     return false;
   }
   std::u16string path(folder);
-  if (path.back() != u'\\' && path.back() != u'/') path += u'\\';
+  // A native folder takes only "/" as its separator.
+  char16_t separator = folder[0] == u'/' ? u'/' : u'\\';
+  if (path.back() != u'\\' && path.back() != u'/') path += separator;
   path += fileName;
   if (!CreateFolderChain(folder)) return false;
   std::string header = HeaderLine();
