@@ -142,8 +142,14 @@ struct LoggedJob : ::testing::Test {
     ASSERT_NE(jobId, 0u);
     HANDLE context = DrvSplStartDoc(handle, jobId);
     ASSERT_NE(context, nullptr);
-    std::vector<std::string> writes = {StartBlock(mode), "IN;PU0,0;PG;"};
-    writes.insert(writes.end(), blocks.begin(), blocks.end());
+    std::vector<std::string> writes = {StartBlock(mode)};
+    // A job-binder job's two blocks follow its start block; the data comes after.
+    std::size_t leading = mode == kModeJobBinder ? 2 : 0;
+    writes.insert(writes.end(), blocks.begin(),
+                  blocks.begin() + static_cast<std::ptrdiff_t>(leading));
+    writes.push_back("IN;PU0,0;PG;");
+    writes.insert(writes.end(), blocks.begin() + static_cast<std::ptrdiff_t>(leading),
+                  blocks.end());
     for (std::string& w : writes) {
       DWORD written = 0;
       EXPECT_TRUE(DrvSplWritePrinter(context, w.data(), static_cast<DWORD>(w.size()), &written));
@@ -268,6 +274,14 @@ TEST_F(LoggedJob, NoBlockNoRecord) {
   broken.bytes[0] = 1;
   RunJob(u"broken block", kModePrintAndLog, {broken.bytes});
   EXPECT_FALSE(fs::exists(LogPath()));
+  // A job-binder job: its two blocks, then a log block, which is the job's data.
+  std::string binder(kJobBinderBlockSize, '\0');
+  std::u16string folder = platform::Utf8ToWide(dir + "/binder");
+  std::memcpy(binder.data(), folder.data(), 2 * folder.size());
+  std::string header(kMergeHeaderSize, '\0');
+  RunJob(u"binder", kModeJobBinder, {binder, header, SampleBlock().bytes});
+  EXPECT_FALSE(fs::exists(LogPath()));
+  EXPECT_TRUE(fs::exists(dir + "/binder/binder.QBX"));
   RunJob(u"logged", kModePrintAndLog, {SampleBlock().bytes});
   EXPECT_EQ(Records().size(), 1u);
 }
