@@ -258,42 +258,43 @@ bool FormatAndWrite(const LogLibrary& lib, DWORD kind, DWORD version, const MDRV
   return ok;
 }
 
+// The record filled from the block and the spooler, formatted and appended by
+// the loaded library.
+bool FillAndWrite(const LogLibrary& lib, const SpoolContext& c, TextAreas& texts,
+                  const char* folder, const char* fileName, DWORD maxSize) {
+  const unsigned char* block = c.logBlock;
+  unsigned char flags = block[logblock::kLogFlags];
+  bool extended = (flags & kLogFlagsExtended) != 0;
+  DWORD version = extended ? MDRVLOG_VERSION_EXTENDED : MDRVLOG_VERSION_BASIC;
+  MDRVLOG_RECORD record{};
+  if (!lib.initialize(version, &record, MDRVLOG_LAYOUT)) return false;
+  PointAtAreas(record, texts, extended);
+  FillFromBlock(block, extended, record, texts);
+  if (!FillFromSpooler(c, extended && (flags & kLogFlagCleanName), texts)) return false;
+  DWORD kind = extended ? MDRVLOG_KIND_EXTENDED : MDRVLOG_KIND_BASIC;
+  if (extended && texts.authUser[0] != 0) {
+    record.contents |= MDRVLOG_CONTENTS_AUTH_USER;
+    kind = MDRVLOG_KIND_EXTENDED_AUTH;
+  }
+  return FormatAndWrite(lib, kind, version, record, folder, fileName, maxSize);
+}
+
 }  // namespace
 
 bool HasLogBlock(const SpoolContext& c) { return LoadU32(c.logBlock) == kLogMagic; }
 
 bool WritePrintLogRecord(const SpoolContext& c) {
-  const unsigned char* block = c.logBlock;
-  bool extended = (block[logblock::kLogFlags] & kLogFlagsExtended) != 0;
   auto* folder = static_cast<char*>(LocalAlloc(LPTR, kLogTextArea));
   auto* fileName = static_cast<char*>(LocalAlloc(LPTR, kLogTextArea));
-  if (folder == nullptr || fileName == nullptr) {
-    LocalFree(folder);
-    LocalFree(fileName);
-    return false;
-  }
-  DWORD maxSize = LogLocation(c, folder, fileName);
-  bool ok = false;
-  LogLibrary lib;
   auto* texts = static_cast<TextAreas*>(LocalAlloc(LPTR, sizeof(TextAreas)));
-  DWORD version = extended ? MDRVLOG_VERSION_EXTENDED : MDRVLOG_VERSION_BASIC;
-  MDRVLOG_RECORD record{};
-  if (texts && LoadLogLibrary(&lib)) {
-    if (lib.initialize(version, &record, MDRVLOG_LAYOUT)) {
-      PointAtAreas(record, *texts, extended);
-      FillFromBlock(block, extended, record, *texts);
-      bool cleanName = extended && (block[logblock::kLogFlags] & kLogFlagCleanName);
-      if (FillFromSpooler(c, cleanName, *texts)) {
-        DWORD kind = MDRVLOG_KIND_BASIC;
-        if (extended) kind = MDRVLOG_KIND_EXTENDED;
-        if (extended && texts->authUser[0] != 0) {
-          record.contents |= MDRVLOG_CONTENTS_AUTH_USER;
-          kind = MDRVLOG_KIND_EXTENDED_AUTH;
-        }
-        ok = FormatAndWrite(lib, kind, version, record, folder, fileName, maxSize);
-      }
+  bool ok = false;
+  if (folder && fileName && texts) {
+    DWORD maxSize = LogLocation(c, folder, fileName);
+    LogLibrary lib;
+    if (LoadLogLibrary(&lib)) {
+      ok = FillAndWrite(lib, c, *texts, folder, fileName, maxSize);
+      FreeLibrary(lib.module);
     }
-    FreeLibrary(lib.module);
   }
   LocalFree(texts);
   LocalFree(folder);
