@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "spool/job_binder_file.h"
+#include "spool/print_log_record.h"
 #include "spool/spool_context.h"
 
 namespace spool {
@@ -262,6 +263,12 @@ QX_EXPORT void WINAPI DrvSplEndDoc(HANDLE context) {
       WriteFile(c->jobBinderFile, c->mergeHeader, spool::kMergeHeaderSize, &written, nullptr);
     }
     spool::CloseJobBinderFile(*c);
+  }
+  // A logged job leaves its record only when the render library sent the block
+  // (it does not when the printer's "Logging" is off); a failed record never
+  // affects the printed job.
+  if ((c->Mode() & spool::kModePrintAndLog) && spool::HasLogBlock(*c)) {
+    spool::WritePrintLogRecord(*c);
   }
 }
 

@@ -26,7 +26,13 @@ std::uint32_t NickNameMask(const DeviceContext& dc) {
   return settings::ModelMask(settings::ModelFromNickName(dc.Description().NickName()));
 }
 
-// The spooler's document name of the job; false when the job record cannot be read.
+void WriteTwoDigits(char* at, unsigned value) {
+  at[0] = static_cast<char>('0' + value / 10 % 10);
+  at[1] = static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
 bool SpoolerDocumentName(const DeviceContext& dc, std::u16string* name) {
   DWORD needed = 0;
   GetJobW(dc.printer, dc.jobId, 2, nullptr, 0, &needed);
@@ -38,13 +44,6 @@ bool SpoolerDocumentName(const DeviceContext& dc, std::u16string* name) {
   HeapFree(dc.heap, 0, job);
   return ok;
 }
-
-void WriteTwoDigits(char* at, unsigned value) {
-  at[0] = static_cast<char>('0' + value / 10 % 10);
-  at[1] = static_cast<char>('0' + value % 10);
-}
-
-}  // namespace
 
 std::string_view FieldText(const char* field, std::size_t size) {
   return std::string_view(field, ::strnlen(field, size));

@@ -49,6 +49,9 @@ std::string AnsiText(std::u16string_view text, std::size_t maxBytes);
 // Cuts an ANSI text to at most `maxBytes` without splitting a double-byte
 // character; a lead byte without its trail byte ends the text.
 void CutAtCharacter(std::string& text, std::size_t maxBytes);
+// The spooler's document name of the job (job information level 2); false when
+// the job record cannot be read.
+bool SpoolerDocumentName(const DeviceContext& dc, std::u16string* name);
 // An 8-bit text field up to its terminator (or its size).
 std::string_view FieldText(const char* field, std::size_t size);
 

@@ -90,7 +90,8 @@ MergePaper FormPaper(const DeviceContext& dc, std::u16string_view name) {
   return {8, 420, 297};
 }
 
-// The tray name an option names, with the cut-paper tray taken by its role.
+}  // namespace
+
 std::string TrayNameOf(const DeviceContext& dc, settings::Option slot) {
   std::string tray(SlotTrayName(slot));
   if (tray != ShiftJis(kCutPaperTray)) return tray;
@@ -100,8 +101,6 @@ std::string TrayNameOf(const DeviceContext& dc, settings::Option slot) {
   }
   return tray;
 }
-
-}  // namespace
 
 MergePaper MergePaperOf(const DeviceContext& dc) {
   const DEVMODEW& pub = dc.settings.pub;

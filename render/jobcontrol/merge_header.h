@@ -7,7 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <string>
+
 #include "render/core/device_context.h"
+#include "settings/description.h"
 
 namespace render::jobcontrol {
 
@@ -34,6 +37,10 @@ struct MergePaper {
   std::int32_t second;
 };
 MergePaper MergePaperOf(const DeviceContext& dc);
+
+// The tray name of an InputSlot option (Shift-JIS), with the cut-paper tray
+// taken by the first role whose device option is installed.
+std::string TrayNameOf(const DeviceContext& dc, settings::Option slot);
 
 // The paper source code: the tray of the InputSlot option with the job's source
 // number, through the role and merge tray tables; the number itself when no

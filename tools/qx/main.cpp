@@ -17,6 +17,7 @@ const Command kCommands[] = {
     {"desc",     "show a printer description as the driver loads it",    SetupDescCommand},
     {"settings", "make, show, change, merge and check settings records", SetupSettingsCommand},
     {"binder",   "show what a job-binder file holds",                    SetupBinderCommand},
+    {"log",      "show the print log of a printer",                      SetupLogCommand},
 };
 // clang-format on
 
