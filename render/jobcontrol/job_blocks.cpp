@@ -106,6 +106,9 @@ void WriteJobBinderEnd(DeviceContext& dc) {
 
 void SendPrintLogBlock(DeviceContext& dc) {
   if (!HasFunction(dc, 0x80) || dc.identity.jobBinderSend || !FilterBound(dc)) return;
+  // Only a start block puts the filter in the mode that takes a log block; after
+  // a header without one (model 59's) the block would reach the printer as data.
+  if (!dc.identity.startBlockSent) return;
   DWORD logging = 0;
   if (!ReadPrinterDword(dc, u"Logging", &logging) || logging != 1) return;
   unsigned char block[kLogBlockSize] = {};

@@ -76,13 +76,16 @@ TEST(PrintLogBlock, SentOnlyWhenLoggingIsOn) {
     const char* name;
     bool set;
     DWORD logging;
+    bool startBlock;  // the header sent the filter its start block
     bool sent;
   };
   const Case kCases[] = {
-      {"Logging missing", false, 0, false},
-      {"Logging 0", true, 0, false},
-      {"Logging 2", true, 2, false},
-      {"Logging 1", true, 1, true},
+      {"Logging missing", false, 0, true, false},
+      {"Logging 0", true, 0, true, false},
+      {"Logging 2", true, 2, true, false},
+      {"Logging 1", true, 1, true, true},
+      // Model 59's header sends no start block: the filter prints what it gets.
+      {"Logging 1 without a start block", true, 1, false, false},
   };
   std::string plain;
   for (const Case& c : kCases) {
@@ -91,6 +94,7 @@ TEST(PrintLogBlock, SentOnlyWhenLoggingIsOn) {
     RecordedJob job(zq1);
     ASSERT_NE(job.dc().filter, nullptr);
     job.dc().filterJob = 1;
+    job.dc().identity.startBlockSent = c.startBlock;
     WriteJobTrailer(job.dc());
     FlushOutput(job.dc().output);
     job.dc().filterJob = 0;
@@ -113,6 +117,7 @@ TEST(PrintLogBlock, JobBinderJobSendsNone) {
   zq1.SetData(u"Logging", REG_DWORD, &on, 4);
   RecordedJob job(zq1);
   job.dc().filterJob = 1;
+  job.dc().identity.startBlockSent = true;
   job.dc().identity.jobBinderSend = true;
   WriteJobTrailer(job.dc());
   FlushOutput(job.dc().output);

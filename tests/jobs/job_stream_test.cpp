@@ -545,6 +545,10 @@ TEST(JobStream, DrawingOnTheOtherSamplePrinters) {
                            qxtest::SourceDir() + "/printers/KX-M" + s.model + ".ppd"})
                   .status,
               0);
+    // With logging on the streams stay the same: the log block goes to the
+    // spool filter, never to the printer (model 59's header sends the filter no
+    // start block, so it gets no log block either).
+    ASSERT_EQ(RunQx(root, {"printer", "set", name, "Logging=dword:1"}).status, 0);
     std::string file = root + "-" + name + ".prn";
     std::vector<std::string> args{"print", Script("sample_drawing.job"), "--printer", name, "-o",
                                   file};
