@@ -18,7 +18,8 @@ constexpr BYTE kTwoByteCharsets[] = {128, 129, 134, 136};  // Shift-JIS, Hangul,
 
 // The smallest r with r * r >= x * x + y * y.
 std::uint32_t Length(std::int64_t x, std::int64_t y) {
-  auto square = static_cast<std::uint64_t>(x * x + y * y);
+  // Each square is below 2^62, so their sum fits.
+  std::uint64_t square = static_cast<std::uint64_t>(x * x) + static_cast<std::uint64_t>(y * y);
   auto r = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(square)));
   while (r * r < square) ++r;
   while (r > 0 && (r - 1) * (r - 1) >= square) --r;
@@ -65,7 +66,9 @@ bool DescribeFont(const DeviceContext& dc, FONTOBJ* fo, DownloadFont* font) {
   font->fo = fo;
   font->metrics = FONTOBJ_pifi(fo);
   font->transform = FONTOBJ_pxoGetXform(fo);
+  // Without units per em there is no em to measure and no font matrix to write.
   if (font->metrics == nullptr || font->transform == nullptr) return false;
+  if (font->metrics->fwdUnitsPerEm <= 0) return false;
   if (XFORMOBJ_iGetXform(font->transform, &font->matrix) == DDI_ERROR) return false;
   font->trueType = (fo->flFontType & FO_TYPE_TRUETYPE) != 0;
   POINTL em{0, font->metrics->fwdUnitsPerEm};

@@ -85,7 +85,8 @@ struct DownloadFont {
 };
 
 // Reads the font object: its metrics and transform (false when either is
-// missing, or for a font of the printer's own), its size and name.
+// missing, when the metrics give no units per em, or for a font of the
+// printer's own), its size and name.
 [[nodiscard]] bool DescribeFont(const DeviceContext& dc, FONTOBJ* fo, DownloadFont* font);
 // The size in points (24.8) of an em `emFix` (28.4) long at `dpi`.
 std::uint32_t FontSizeOf(std::uint32_t emFix, int dpi);

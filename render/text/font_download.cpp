@@ -133,6 +133,8 @@ bool WriteNewFont(DeviceContext& dc, const DownloadFont& font, DownloadSlot& slo
 ULONG DownloadFace(DeviceContext& dc, FONTOBJ* fo, const void* in, ULONG cjIn) {
   DownloadFont font;
   if (!DescribeFont(dc, fo, &font)) return 0;
+  // A Type 3 font is scaled by its em in pixels: an em below one pixel has none.
+  if (!font.trueType && (font.emFix >> 4) == 0) return 0;
   GlyphList glyphs = ReadGlyphList(in, cjIn, font.glyphLimit);
   if (DownloadSlot* slot = FindSlot(dc, font)) return AddGlyphs(dc, font, *slot, glyphs) ? 1 : 0;
   // A new font needs a slot of its own; with every slot in use the printer's

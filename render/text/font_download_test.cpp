@@ -267,11 +267,19 @@ TEST(DrvFontManagement, DownloadNeedsTheWholeHandleTable) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   EXPECT_EQ(job.Take(), "");
   EXPECT_EQ(DrvFontManagement(&job.so, font.Get(), kDownload, 2000, nullptr, 0, nullptr), 0u);
-  // A font without metrics is not downloaded.
+  // A font without metrics, with metrics of no units per em, or of an em
+  // below one pixel, is not downloaded.
   Font bare;
   bare.SetType(FO_TYPE_RASTER);
   EXPECT_EQ(job.Download(bare, Request(2, {})), 0u);
+  Font noUnits = RasterFont(8);
+  noUnits.SetMetrics(Metrics(0, {0, 1, 1, 0}), u"", u"", u"", u"");
+  EXPECT_EQ(job.Download(noUnits, Request(2, {})), 0u);
+  Font tiny = RasterFont(9);
+  tiny.SetTransform(Transform::Matrix(0.01f, 0, 0, 0.01f));
+  EXPECT_EQ(job.Download(tiny, Request(2, {})), 0u);
   EXPECT_EQ(job.Take(), "");
+  EXPECT_EQ(job.dc().downloadedNames, nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -606,6 +614,33 @@ TEST(DownloadFace, TrueTypeFontIsAType1FontOfItsOutlines) {
   EXPECT_EQ(s.before, "\n%%BeginFont: MSTT112B\ncurrentfile eexec\n");
   EXPECT_EQ(s.plain, "/MSTT112B findfont dup /Private get begin /CharStrings get begin\n" +
                          CharstringEntry("G66", kProgramB) +
+                         "end end mark currentfile closefile\n");
+  EXPECT_EQ(s.after, EexecEnd() + "%%EndFont\n");
+}
+
+// A TrueType font of a two-byte character set: glyph 300 is glyph 44 of group
+// 1, a font made from the downloaded one, and gets its charstring in an eexec
+// section of its own.
+TEST(DownloadFace, LargeType1FontsAddGroupsInTheirOwnSections) {
+  DownloadJob job;
+  Font font = OutlineFont(0x81, 0x2E);
+  font.SetMetrics(Metrics(2048, {-100, 1800, 2000, -400}, 128), u"Test Sans", u"", u"Test Sans",
+                  u"Test Sans");
+  ASSERT_EQ(job.Download(font, Request(400, {{65, 65}, {300, 66}}, 1, 400)), 1u);
+  std::string bytes = job.Take();
+  // The font itself: 256 glyphs or more, so "255 EA" and no filling loop.
+  std::size_t group = bytes.find("\n%%BeginFont:Base MSTT112E-1\n");
+  ASSERT_NE(group, std::string::npos);
+  EexecSection font0 = SplitEexec(bytes.substr(0, group));
+  EXPECT_NE(font0.before.find("/Encoding 256 array 255 EA\ndup 0 /.notdef put\ndef currentdict"),
+            std::string::npos);
+  EXPECT_NE(font0.plain.find(CharstringEntry("G65", kProgramA)), std::string::npos);
+  EXPECT_EQ(font0.plain.find("/G300"), std::string::npos);
+  EexecSection s = SplitEexec(bytes.substr(group));
+  EXPECT_EQ(s.before,
+            "\n%%BeginFont:Base MSTT112E-1\n/MSTT112E-1 /MSTT112E DupFont\ncurrentfile eexec\n");
+  EXPECT_EQ(s.plain, "/MSTT112E-1 findfont dup /Private get begin /CharStrings get begin\n" +
+                         CharstringEntry("G300", kProgramB) +
                          "end end mark currentfile closefile\n");
   EXPECT_EQ(s.after, EexecEnd() + "%%EndFont\n");
 }
