@@ -75,6 +75,12 @@ class DeviceContext {
   bool EndPage();
   // The application's ExtEscape: DrvEscape's result (0 when the driver has none).
   int Escape(ULONG escape, ULONG cjIn, const void* in, ULONG cjOut, void* out);
+  // The application's ExtEscape with a font selected: the font escapes (256 to
+  // 1022, and escape 8 asking about one of them) go to DrvFontManagement with
+  // the font's object (escape 8 with neither surface nor font), the others to
+  // Escape(). 0 when the driver has no DrvFontManagement.
+  int FontEscape(const Font& font, ULONG escape, ULONG cjIn, const void* in, ULONG cjOut,
+                 void* out);
   // New settings between pages: DrvEnablePDEV of a new device, DrvResetPDEV(old,
   // new), DrvDisableSurface and DrvDisablePDEV of the old one, DrvEnableSurface
   // of the new one and, inside a document, DrvStartDoc on it with the document's
