@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/base/error.h"
 #include "platform/engine/engine_internal.h"
@@ -79,6 +80,13 @@ bool Rasterize(const RECTL& area, CLIPOBJ* pco, Draw draw, Span span) {
       const unsigned char* line = data + static_cast<std::ptrdiff_t>(row) * stride;
       LONG x = 0;
       while (x < width) {
+        // Most of a mask is empty: skip it eight bytes at a time.
+        while (x + 8 <= width) {
+          std::uint64_t word;
+          std::memcpy(&word, line + x, sizeof word);
+          if (word != 0) break;
+          x += 8;
+        }
         while (x < width && line[x] < 128) ++x;
         LONG start = x;
         while (x < width && line[x] >= 128) ++x;
