@@ -58,6 +58,10 @@ struct DeviceContext::Impl {
 
   // Whether drawing calls are recorded for the bands of the page.
   bool Recording() const;
+  // The path as the driver takes it: `path` itself, or, when it has curves and
+  // the driver's device information does not claim them (GCAPS_BEZIERS), its
+  // curves replaced by lines in `flat`.
+  const Path& ForDriver(const Path& path, Path& flat) const;
   // Runs a drawing call now, or records it for the bands of the page.
   bool Submit(std::function<bool(const Placement&)> call);
 

@@ -49,6 +49,12 @@ void DeviceContext::Impl::Bind(const Brush& brush) const {
 }
 
 // ---------------------------------------------------------------------------
+const Path& DeviceContext::Impl::ForDriver(const Path& path, Path& flat) const {
+  if ((pdev.devInfo.flGraphicsCaps & GCAPS_BEZIERS) || !path.HasCurves()) return path;
+  flat = path.Flattened();
+  return flat;
+}
+
 // Routes.
 
 bool DeviceContext::Impl::RouteStrokePath(PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* pxo,
@@ -166,35 +172,41 @@ bool DeviceContext::StrokePath(const Path& path, const Clip& clip, const Transfo
                                const Brush& brush, const LineAttributes& line, MIX mix,
                                POINTL brushOrigin) {
   Impl& d = *impl_;
+  Path flattened;
+  const Path& flat = d.ForDriver(path, flattened);
   if (!d.Recording()) {
     // Drawn now: the caller's objects are lent as they are (a path may be large).
     POINTL org = brushOrigin;
     return d.Usable() &&
-           d.RouteStrokePath(path.Get(), clip.Get(), transform.Get(), brush, &org, line.Get(), mix);
+           d.RouteStrokePath(flat.Get(), clip.Get(), transform.Get(), brush, &org, line.Get(), mix);
   }
-  return d.Submit([&d, path, clip, transform, brush, line, mix, brushOrigin](const Placement& at) {
-    Clip c = Place(clip, at);
-    if (c.empty()) return true;
-    Path p = Place(path, at);
-    POINTL org = Shift(brushOrigin, at);
-    return d.RouteStrokePath(p.Get(), c.Get(), transform.Get(), brush, &org, line.Get(), mix);
-  });
+  return d.Submit(
+      [&d, path = flat, clip, transform, brush, line, mix, brushOrigin](const Placement& at) {
+        Clip c = Place(clip, at);
+        if (c.empty()) return true;
+        Path p = Place(path, at);
+        POINTL org = Shift(brushOrigin, at);
+        return d.RouteStrokePath(p.Get(), c.Get(), transform.Get(), brush, &org, line.Get(), mix);
+      });
 }
 
 bool DeviceContext::FillPath(const Path& path, const Clip& clip, const Brush& brush, MIX mix,
                              FLONG fillOptions, POINTL brushOrigin) {
   Impl& d = *impl_;
+  Path flattened;
+  const Path& flat = d.ForDriver(path, flattened);
   if (!d.Recording()) {
     POINTL org = brushOrigin;
-    return d.Usable() && d.RouteFillPath(path.Get(), clip.Get(), brush, &org, mix, fillOptions);
+    return d.Usable() && d.RouteFillPath(flat.Get(), clip.Get(), brush, &org, mix, fillOptions);
   }
-  return d.Submit([&d, path, clip, brush, mix, fillOptions, brushOrigin](const Placement& at) {
-    Clip c = Place(clip, at);
-    if (c.empty()) return true;
-    Path p = Place(path, at);
-    POINTL org = Shift(brushOrigin, at);
-    return d.RouteFillPath(p.Get(), c.Get(), brush, &org, mix, fillOptions);
-  });
+  return d.Submit(
+      [&d, path = flat, clip, brush, mix, fillOptions, brushOrigin](const Placement& at) {
+        Clip c = Place(clip, at);
+        if (c.empty()) return true;
+        Path p = Place(path, at);
+        POINTL org = Shift(brushOrigin, at);
+        return d.RouteFillPath(p.Get(), c.Get(), brush, &org, mix, fillOptions);
+      });
 }
 
 bool DeviceContext::StrokeAndFillPath(const Path& path, const Clip& clip,
@@ -202,12 +214,14 @@ bool DeviceContext::StrokeAndFillPath(const Path& path, const Clip& clip,
                                       const LineAttributes& line, const Brush& fill, MIX mix,
                                       FLONG fillOptions, POINTL brushOrigin) {
   Impl& d = *impl_;
+  Path flattened;
+  const Path& flat = d.ForDriver(path, flattened);
   if (!d.Recording()) {
     POINTL org = brushOrigin;
-    return d.Usable() && d.RouteStrokeAndFillPath(path.Get(), clip.Get(), transform.Get(), stroke,
+    return d.Usable() && d.RouteStrokeAndFillPath(flat.Get(), clip.Get(), transform.Get(), stroke,
                                                   line.Get(), fill, &org, mix, fillOptions);
   }
-  return d.Submit([&d, path, clip, transform, stroke, line, fill, mix, fillOptions,
+  return d.Submit([&d, path = flat, clip, transform, stroke, line, fill, mix, fillOptions,
                    brushOrigin](const Placement& at) {
     Clip c = Place(clip, at);
     if (c.empty()) return true;

@@ -58,6 +58,11 @@ class Path {
 
   // The same path moved by (dx, dy) in 28.4.
   Path Offset(FIX dx, FIX dy) const;
+  // The same path with every curve replaced by lines that stay within a tenth
+  // of a pixel of it, as the engine hands paths to a driver that does not take
+  // curves.
+  Path Flattened() const;
+  bool HasCurves() const;
   bool empty() const;
   // Bounds of all points (inclusive), as PATHOBJ_vGetBounds gives them.
   RECTFX Bounds() const;

@@ -226,6 +226,66 @@ Path Path::Offset(FIX dx, FIX dy) const {
   return moved;
 }
 
+namespace {
+
+// Points along a cubic curve from p0 to p3 (p0 itself left out): enough chords
+// that none strays more than about a tenth of a pixel from the curve.
+void FlattenCurve(POINTFIX p0, POINTFIX p1, POINTFIX p2, POINTFIX p3, std::vector<POINTFIX>& out) {
+  auto dist = [](POINTFIX a, POINTFIX b) {
+    return std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y) / 16.0;
+  };
+  const double length = dist(p0, p1) + dist(p1, p2) + dist(p2, p3);
+  const int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(length * 2))), 1, 512);
+  for (int i = 1; i <= n; ++i) {
+    const double t = static_cast<double>(i) / n;
+    const double u = 1 - t;
+    const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+    if (i == n) {
+      out.push_back(p3);
+      break;
+    }
+    out.push_back({static_cast<FIX>(std::lround(a * p0.x + b * p1.x + c * p2.x + d * p3.x)),
+                   static_cast<FIX>(std::lround(a * p0.y + b * p1.y + c * p2.y + d * p3.y))});
+  }
+}
+
+}  // namespace
+
+bool Path::HasCurves() const {
+  for (const Impl::Figure& f : impl_->figures) {
+    if (f.raw && (f.rawFlags & PD_BEZIERS)) return true;
+    for (const Impl::Segment& s : f.segments) {
+      if (s.bezier) return true;
+    }
+  }
+  return false;
+}
+
+Path Path::Flattened() const {
+  Path flat(*this);
+  for (Impl::Figure& f : flat.impl_->figures) {
+    if (f.raw) continue;  // a record as given is handed on as given
+    std::vector<Impl::Segment> segments;
+    POINTFIX at = f.start;
+    for (const Impl::Segment& s : f.segments) {
+      if (segments.empty() || segments.back().bezier) segments.push_back({false, {}});
+      std::vector<POINTFIX>& out = segments.back().points;
+      if (!s.bezier) {
+        out.insert(out.end(), s.points.begin(), s.points.end());
+      } else {
+        for (std::size_t i = 0; i + 2 < s.points.size(); i += 3) {
+          FlattenCurve(at, s.points[i], s.points[i + 1], s.points[i + 2], out);
+          at = s.points[i + 2];
+        }
+      }
+      if (!out.empty()) at = out.back();
+    }
+    f.segments = std::move(segments);
+  }
+  flat.impl_->dirty = true;
+  return flat;
+}
+
 bool Path::empty() const {
   for (const Impl::Figure& f : impl_->figures) {
     if (f.raw || !f.segments.empty()) return false;

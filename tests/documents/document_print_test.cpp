@@ -16,6 +16,7 @@
 #include "tests/support/qx_run.h"
 #include "tests/support/temp_root.h"
 #include "tools/document/document_reader.h"
+#include "tools/document/ink_match.h"
 
 namespace {
 
@@ -75,79 +76,17 @@ void WriteDrawing(const std::string& path) {
   cairo_surface_destroy(surface);
 }
 
-// Dark pixels of a gray or RGB picture, as a mask with its ink's bounds.
-struct Ink {
-  int width = 0, height = 0;
-  std::vector<unsigned char> on;
-  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-  void Set(int x, int y) {
-    on[static_cast<std::size_t>(y) * width + x] = 1;
-    left = std::min(left, x);
-    top = std::min(top, y);
-    right = std::max(right, x);
-    bottom = std::max(bottom, y);
-  }
-  bool At(int x, int y) const {
-    return x >= 0 && y >= 0 && x < width && y < height &&
-           on[static_cast<std::size_t>(y) * width + x];
-  }
-  int Count() const { return static_cast<int>(std::count(on.begin(), on.end(), 1)); }
-};
-
-Ink InkOfGray(const document::GrayPicture& p) {
-  Ink ink;
-  ink.width = p.width;
-  ink.height = p.height;
-  ink.on.assign(p.pixels.size(), 0);
-  for (int y = 0; y < p.height; ++y) {
-    for (int x = 0; x < p.width; ++x) {
-      if (p.pixels[static_cast<std::size_t>(y) * p.width + x] < 128) ink.Set(x, y);
-    }
-  }
-  return ink;
-}
-
-Ink InkOfPng(const std::string& path) {
-  Ink ink;
+// The ink of the printer's preview picture.
+document::InkMask PngInk(const std::string& path) {
   cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    return ink;
-  }
-  ink.width = cairo_image_surface_get_width(s);
-  ink.height = cairo_image_surface_get_height(s);
-  ink.on.assign(static_cast<std::size_t>(ink.width) * ink.height, 0);
-  const unsigned char* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < ink.height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-    for (int x = 0; x < ink.width; ++x) {
-      const std::uint32_t c = row[x];
-      const int gray = (((c >> 16) & 255) * 74 + ((c >> 8) & 255) * 155 + (c & 255) * 27) >> 8;
-      if (gray < 128) ink.Set(x, y);
-    }
+  document::InkMask ink;
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+    ink = document::RgbInk(reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(s)),
+                           cairo_image_surface_get_width(s), cairo_image_surface_get_height(s),
+                           cairo_image_surface_get_stride(s));
   }
   cairo_surface_destroy(s);
   return ink;
-}
-
-// The share of `a`'s ink with no ink of `b` within one pixel, `b` placed so
-// that the two inks' top left corners meet.
-double Unmatched(const Ink& a, const Ink& b) {
-  const int dx = b.left - a.left;
-  const int dy = b.top - a.top;
-  int missing = 0;
-  for (int y = a.top; y <= a.bottom; ++y) {
-    for (int x = a.left; x <= a.right; ++x) {
-      if (!a.At(x, y)) continue;
-      bool near = false;
-      for (int j = -1; j <= 1 && !near; ++j) {
-        for (int i = -1; i <= 1 && !near; ++i) near = b.At(x + dx + i, y + dy + j);
-      }
-      missing += near ? 0 : 1;
-    }
-  }
-  return a.Count() > 0 ? static_cast<double>(missing) / a.Count() : 1.0;
 }
 
 TEST(DocumentPrint, PdfPrintsWhole) {
@@ -166,16 +105,17 @@ TEST(DocumentPrint, PdfPrintsWhole) {
   document::GrayPicture page;
   std::string error;
   ASSERT_TRUE(document::RenderPageGray(pdf, 1, 100, page, error)) << error;
-  Ink expected = InkOfGray(page);
-  Ink printed = InkOfPng(dir + "/preview/page-001.png");
+  document::InkMask expected =
+      document::GrayInk(page.pixels.data(), page.width, page.height, page.width);
+  document::InkMask printed = PngInk(dir + "/preview/page-001.png");
   ASSERT_GT(expected.Count(), 1000);
   ASSERT_GT(printed.Count(), 1000);
   // The inks are the same size and shape: nothing of the document is lost, and
   // nothing is added.
-  EXPECT_NEAR(printed.right - printed.left, expected.right - expected.left, 2);
-  EXPECT_NEAR(printed.bottom - printed.top, expected.bottom - expected.top, 2);
-  EXPECT_LT(Unmatched(expected, printed), 0.03);
-  EXPECT_LT(Unmatched(printed, expected), 0.03);
+  EXPECT_NEAR(printed.InkWidth(), expected.InkWidth(), 2);
+  EXPECT_NEAR(printed.InkHeight(), expected.InkHeight(), 2);
+  EXPECT_LT(document::Unmatched(expected, printed), 0.03);
+  EXPECT_LT(document::Unmatched(printed, expected), 0.03);
 }
 
 TEST(DocumentPrint, UnreadableDocumentSendsNothing) {

@@ -422,7 +422,10 @@ Region ClipFor(fz_context* ctx, const DeviceState& s, const RECTL& mark) {
   r.all = false;
   if (Empty(area)) return r;
   r.rects.push_back(area);
-  bool narrowed = false;
+  // Narrowed already when the clips' bounds cut the drawing (the device's own
+  // edges do not count: the device keeps drawings on the page).
+  const RECTL onPage = Intersect(mark, DeviceArea(s));
+  bool narrowed = std::memcmp(&area, &onPage, sizeof(RECTL)) != 0;
   for (const ClipEntry& e : s.clips) {
     Region c;
     if (e.path == nullptr) {
@@ -597,6 +600,103 @@ jobscript::LineParams LineOf(const fz_stroke_state* stroke, fz_matrix ctm) {
   return line;
 }
 
+// The parts of segment a-b inside the rectangle (Liang-Barsky); false when
+// none is.
+bool ClipSegment(const RECTL& r, double& ax, double& ay, double& bx, double& by) {
+  double t0 = 0, t1 = 1;
+  const double dx = bx - ax, dy = by - ay;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {ax - r.left, r.right - ax, ay - r.top, r.bottom - ay};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+  }
+  bx = ax + t1 * dx;
+  by = ay + t1 * dy;
+  ax += t0 * dx;
+  ay += t0 * dy;
+  return true;
+}
+
+// A stroke's path cut to a rectangle, as lines (curves are flattened first):
+// the printer draws pens of the settings' fixed widths whatever the clip, so a
+// clipped stroke (a hatch inside its outline) is cut here.
+std::vector<PathStep> CutToRectangle(const std::vector<PathStep>& steps, const RECTL& r) {
+  std::vector<PathStep> out;
+  double x = 0, y = 0, startX = 0, startY = 0;
+  bool penAt = false;  // the last point written is where the next piece starts
+  double lastX = 0, lastY = 0;
+  auto segment = [&](double ax, double ay, double bx, double by) {
+    if (!ClipSegment(r, ax, ay, bx, by)) {
+      penAt = false;
+      return;
+    }
+    if (!penAt || ax != lastX || ay != lastY) {
+      PathStep m;
+      m.kind = PathStep::kMove;
+      m.p[0] = ax;
+      m.p[1] = ay;
+      out.push_back(m);
+    }
+    PathStep l;
+    l.kind = PathStep::kLine;
+    l.p[0] = bx;
+    l.p[1] = by;
+    out.push_back(l);
+    lastX = bx;
+    lastY = by;
+    penAt = true;
+  };
+  for (const PathStep& st : steps) {
+    switch (st.kind) {
+      case PathStep::kMove:
+        x = startX = st.p[0];
+        y = startY = st.p[1];
+        penAt = false;
+        break;
+      case PathStep::kLine:
+        segment(x, y, st.p[0], st.p[1]);
+        x = st.p[0];
+        y = st.p[1];
+        break;
+      case PathStep::kBezier: {
+        const double len = std::hypot(st.p[0] - x, st.p[1] - y) +
+                           std::hypot(st.p[2] - st.p[0], st.p[3] - st.p[1]) +
+                           std::hypot(st.p[4] - st.p[2], st.p[5] - st.p[3]);
+        const int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(len * 2))), 1, 512);
+        double px = x, py = y;
+        for (int i = 1; i <= n; ++i) {
+          const double t = static_cast<double>(i) / n, u = 1 - t;
+          const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+          const double qx = a * x + b * st.p[0] + c * st.p[2] + d * st.p[4];
+          const double qy = a * y + b * st.p[1] + c * st.p[3] + d * st.p[5];
+          segment(px, py, qx, qy);
+          px = qx;
+          py = qy;
+        }
+        x = st.p[4];
+        y = st.p[5];
+        break;
+      }
+      case PathStep::kClose:
+        segment(x, y, startX, startY);
+        x = startX;
+        y = startY;
+        break;
+    }
+  }
+  return out;
+}
+
 void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_stroke_state* stroke,
                 fz_matrix ctm, fz_colorspace* cs, const float* colour, float, fz_color_params cp) {
   DeviceState& s = StateOf(dev);
@@ -607,8 +707,14 @@ void StrokePath(fz_context* ctx, fz_device* dev, const fz_path* path, const fz_s
   m.ctm = ctm;
   ClipParams clip;
   if (!ClipOf(ctx, s, MarkPixels(ctx, m), clip)) return;
+  std::vector<PathStep> steps = StepsOf(ctx, path, ctm);
+  if (clip.rects.size() == 1) {
+    steps = CutToRectangle(steps, clip.rects[0]);
+    if (steps.empty()) return;
+    clip = ClipParams{};
+  }
   JobCall& call = Append(s, CallKind::kStroke);
-  call.path = StepsOf(ctx, path, ctm);
+  call.path = std::move(steps);
   call.stroke = Solid(ColourOf(ctx, cs, colour, cp));
   call.line = LineOf(stroke, ctm);
   call.clip = std::move(clip);

@@ -112,8 +112,9 @@ bool Turned(double pw, double ph, const Layout& layout) {
 }
 
 // The page's transform: points to device pixels at the layout's resolution (or
-// scaled onto the printable area), turned to lie as the printable area does, at
-// the top left corner or centred.
+// scaled onto the printable area), turned to lie as the printable area does, on
+// the sheet where the page is the sheet's size, else at the printable area's top
+// left corner or centred.
 fz_matrix PageTransform(const fz_rect& box, const Layout& layout) {
   double pw = box.x1 - box.x0;
   double ph = box.y1 - box.y0;
@@ -128,7 +129,13 @@ fz_matrix PageTransform(const fz_rect& box, const Layout& layout) {
   if (layout.fit && pw > 0 && ph > 0) scale = std::min(layout.width / pw, layout.height / ph);
   double dx = 0;
   double dy = 0;
-  if (layout.centre || layout.fit) {
+  const bool sheet = !layout.fit && layout.paperWidth > 0 && layout.paperHeight > 0 &&
+                     std::fabs(pw * scale - layout.paperWidth) <= layout.paperWidth * 0.02 &&
+                     std::fabs(ph * scale - layout.paperHeight) <= layout.paperHeight * 0.02;
+  if (sheet) {
+    dx = -layout.offsetX;
+    dy = -layout.offsetY;
+  } else if (layout.centre || layout.fit) {
     dx = (layout.width - pw * scale) / 2;
     dy = (layout.height - ph * scale) / 2;
   }

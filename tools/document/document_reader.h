@@ -16,6 +16,13 @@ struct Layout {
   int dpi = 600;
   LONG width = 0;  // printable area, device pixels
   LONG height = 0;
+  // The whole sheet in device pixels and where the printable area lies on it. A
+  // page the size of the sheet is placed on the sheet as it is drawn, so that
+  // only what falls in the printer's margins is lost.
+  LONG paperWidth = 0;
+  LONG paperHeight = 0;
+  LONG offsetX = 0;
+  LONG offsetY = 0;
   bool fit = false;     // scale the page onto the printable area, keeping its shape
   bool centre = false;  // centre the page on the printable area (else its top left corner)
   // Turn a page a quarter turn clockwise when it fits the printable area only

@@ -61,6 +61,10 @@ bool ReadLayout(const std::u16string& printer, const std::vector<unsigned char>&
   layout.dpi = static_cast<int>(caps.ulLogPixelsX);
   layout.width = static_cast<LONG>(caps.ulHorzRes);
   layout.height = static_cast<LONG>(caps.ulVertRes);
+  layout.paperWidth = caps.szlPhysSize.cx;
+  layout.paperHeight = caps.szlPhysSize.cy;
+  layout.offsetX = caps.ptlPhysOffset.x;
+  layout.offsetY = caps.ptlPhysOffset.y;
   const std::uint16_t options =
       settings::GetU16(settings.data() + sizeof(DEVMODEW), settings::priv::kPrintOptions);
   layout.centre = (options & settings::kOptCenter) != 0;
