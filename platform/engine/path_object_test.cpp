@@ -1,6 +1,8 @@
 // Paths: records and their flags, 28.4 points, "more records follow", bounds.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/engine/objects.h"
 
 // Comparison for the expectations (POINTFIX is a plain record of the platform).
@@ -152,3 +154,37 @@ TEST(PathObject, BoundsHoldEveryPointAndOffsetMoves) {
 }
 
 }  // namespace
+
+// A quarter circle of radius 100 as one curve: flattened, it is lines only,
+// every point within a tenth of a pixel of the circle (the curve's own error
+// from the circle is under 0.03 pixels), ending where the curve ends.
+TEST(PathObject, FlattenedCurvesAreLinesNearTheCurve) {
+  const double k = 0.5522847498 * 100;
+  Path p = Path().MoveTo(100, 0).BezierTo(100, k, k, 100, 0, 100).LineTo(0, 0).Close();
+  ASSERT_TRUE(p.HasCurves());
+  Path flat = p.Flattened();
+  EXPECT_FALSE(flat.HasCurves());
+  std::vector<POINTFIX> points;
+  PATHOBJ* po = flat.Get();
+  PATHOBJ_vEnumStart(po);
+  bool more = true;
+  while (more) {
+    PATHDATA d{};
+    more = PATHOBJ_bEnum(po, &d) != FALSE;
+    EXPECT_EQ(d.flags & PD_BEZIERS, 0u);
+    for (ULONG i = 0; i < d.count; ++i) points.push_back(d.pptfx[i]);
+  }
+  ASSERT_GT(points.size(), 10u);
+  EXPECT_EQ(points.front().x, 1600);
+  // The points of the arc, up to the curve's end (0, 100).
+  std::size_t end = 0;
+  while (end < points.size() && !(points[end].x == 0 && points[end].y == 1600)) ++end;
+  ASSERT_LT(end, points.size());
+  for (std::size_t i = 0; i <= end; ++i) {
+    const double r = std::hypot(points[i].x / 16.0, points[i].y / 16.0);
+    EXPECT_NEAR(r, 100, 0.1) << i;
+  }
+  // A path without curves is handed on as it is.
+  Path lines = Path().MoveTo(0, 0).LineTo(10, 10);
+  EXPECT_FALSE(lines.HasCurves());
+}
