@@ -17,6 +17,7 @@ const Command kCommands[] = {
     {"desc",     "show a printer description as the driver loads it",    SetupDescCommand},
     {"settings", "make, show, change, merge and check settings records", SetupSettingsCommand},
     {"binder",   "show what a job-binder file holds",                    SetupBinderCommand},
+    {"stamp",    "list, show and change stamp definitions; choose a stamp", SetupStampCommand},
 };
 // clang-format on
 
