@@ -81,6 +81,13 @@ struct SinCos {
 };
 SinCos StampSinCos(int angle);
 
+// The frame of a text stamp: "PW" with the frame pen's width in hundredths of
+// a millimetre, then a rectangle polygon from its start by its four edges, or
+// a circle about its centre.
+void WriteStampFramePen(DeviceContext& dc, int points, int pen);
+void WriteStampRectangle(DeviceContext& dc, POINTL start, const POINTL (&edges)[4]);
+void WriteStampCircle(DeviceContext& dc, POINTL centre, std::int32_t radius);
+
 // The printer-font paths.
 void DrawPrinterFontDate(DeviceContext& dc, const settings::StampDefinition& stamp,
                          const SYSTEMTIME& time);

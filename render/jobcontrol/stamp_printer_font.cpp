@@ -21,15 +21,19 @@ std::int32_t TextCells(std::u16string_view text) {
   return n;
 }
 
+bool TurnedByDevice(const DeviceContext& dc) { return LabelsTurnedHalfRound(dc); }
+
+}  // namespace
+
 // The frame pen width in hundredths of a millimetre for a text of `points`.
-void WriteFramePenWidth(DeviceContext& dc, int points, int pen) {
+void WriteStampFramePen(DeviceContext& dc, int points, int pen) {
   auto q = static_cast<std::int32_t>(0.125 / (250.0 / points) * 25.4 * 100);
   WriteFormatted(dc.output, q % 100 < 10 ? "PW%d.0%d,%d" : "PW%d.%d,%d", {q / 100, q % 100, pen});
   // The width now held by the stamp pen is none the pens' own widths know.
   dc.pens.penWidths[static_cast<std::size_t>(pen)] = -1;
 }
 
-void WriteRectangleFrame(DeviceContext& dc, POINTL start, const POINTL (&edges)[4]) {
+void WriteStampRectangle(DeviceContext& dc, POINTL start, const POINTL (&edges)[4]) {
   ClosePolyline(dc.output, dc.vector);
   StartPolyline(dc.output, start, false);
   for (const POINTL& e : edges) {
@@ -40,13 +44,9 @@ void WriteRectangleFrame(DeviceContext& dc, POINTL start, const POINTL (&edges)[
   dc.vector.penUpPending = true;
 }
 
-void WriteCircleFrame(DeviceContext& dc, POINTL centre, std::int32_t radius) {
+void WriteStampCircle(DeviceContext& dc, POINTL centre, std::int32_t radius) {
   WriteFormatted(dc.output, "PUPA%l,%lCI%l", {centre.x, centre.y, radius});
 }
-
-bool TurnedByDevice(const DeviceContext& dc) { return LabelsTurnedHalfRound(dc); }
-
-}  // namespace
 
 void DrawPrinterFontDate(DeviceContext& dc, const StampDefinition& stamp, const SYSTEMTIME& time) {
   SetMergeControl(dc, 0xF0F0);
@@ -151,11 +151,11 @@ void DrawPrinterFontText(DeviceContext& dc, const StampDefinition& stamp) {
     }
   }
   if (stamp.frame == settings::kStampFrameRectangle) {
-    WriteFramePenWidth(dc, s, pen);
-    WriteRectangleFrame(dc, frameStart, frameEdges);
+    WriteStampFramePen(dc, s, pen);
+    WriteStampRectangle(dc, frameStart, frameEdges);
   } else if (stamp.frame == settings::kStampFrameCircle) {
-    WriteFramePenWidth(dc, s, pen);
-    WriteCircleFrame(dc, centre, rc);
+    WriteStampFramePen(dc, s, pen);
+    WriteStampCircle(dc, centre, rc);
   }
   LabelDirection d = StampDirection(stamp.angle);
   dc.labels.directionRun = d.run;
