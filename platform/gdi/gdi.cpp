@@ -272,7 +272,20 @@ int NearestEntry(const Bitmap& b, COLORREF colour) {
   return distance(b.colours[1]) < distance(b.colours[0]) ? 1 : 0;
 }
 
+// Bitmaps still to be made before the test's failure (negative: no failure).
+int& BitmapsLeft() {
+  static int left = -1;
+  return left;
+}
+
 }  // namespace
+
+namespace test {
+void FailBitmapsAfter(int count) {
+  std::lock_guard<std::mutex> hold(Lock());
+  BitmapsLeft() = count;
+}
+}  // namespace test
 
 const char* MappedFamily(const char16_t* face) {
   const FaceRow* row = face ? FindFaceRow(face) : nullptr;
@@ -440,6 +453,11 @@ QXAPI HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** b
     return nullptr;
   }
   std::lock_guard<std::mutex> hold(Lock());
+  if (BitmapsLeft() == 0) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if (BitmapsLeft() > 0) --BitmapsLeft();
   auto* b = new Bitmap;
   b->width = info->bmiHeader.biWidth;
   b->topDown = info->bmiHeader.biHeight < 0;

@@ -133,4 +133,10 @@ namespace platform::gdi {
 // "Liberation Serif"); the name itself when none is mapped.
 const char* MappedFamily(const char16_t* face);
 
+namespace test {
+// Lets the next `count` bitmaps be made and fails every one after them; a
+// negative count makes every bitmap again.
+void FailBitmapsAfter(int count);
+}  // namespace test
+
 }  // namespace platform::gdi

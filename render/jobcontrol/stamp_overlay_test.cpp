@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "platform/gdi/gdi.h"
 #include "render/jobcontrol/job_test_support.h"
 #include "render/jobcontrol/user_identification.h"
 #include "render/vector/command_emitter.h"
@@ -15,6 +18,7 @@ namespace {
 
 using namespace render;
 using namespace render::testing;
+using settings::SetStampText;
 using settings::StampDefinition;
 namespace priv = settings::priv;
 
@@ -431,3 +435,127 @@ TEST(StampOverlay, DefinitionDecidesWhatIsDrawn) {
 }
 
 }  // namespace
+
+// The Windows-font path on the ZQ1, which allows Windows fonts for stamps
+// (PrinterFunction 0x100000), takes its resolution from the job (0x2000, so a
+// one-bit image starts without "ESC*t600R") and prints portrait pages unturned.
+struct WindowsFontStamp {
+  TestPrinter printer;
+  StampJob job{printer, 1};
+  explicit WindowsFontStamp(const char16_t* name) : printer("089", name) {}
+  // The font the path makes for `face` at `points`, with its metrics and the
+  // widths of `c`, read through the same platform calls.
+  struct Font {
+    TEXTMETRICW metrics{};
+    ABC abc{};
+  };
+  static Font Measure(const char16_t* face, int points, char16_t c) {
+    Font f;
+    HDC dc = CreateCompatibleDC(nullptr);
+    LOGFONTW lf{};
+    lf.lfHeight = -StampCharHeight(600, points);
+    lf.lfWeight = 100;
+    lf.lfQuality = PROOF_QUALITY;
+    std::u16string name(face);
+    std::memcpy(lf.lfFaceName, name.data(), name.size() * 2);
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(dc, font);
+    EXPECT_TRUE(GetTextMetricsW(dc, &f.metrics));
+    EXPECT_TRUE(GetCharABCWidthsW(dc, c, c, &f.abc));
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+    return f;
+  }
+};
+
+// Raster mode for a full-density, opaque stamp in black: merge 0xCCCC, the
+// transparency on, the palette pushed with index 0 the ink and index 1 white.
+const std::string kEnterBlackRaster = "MC1,204TR1;\x1B%1A\x1B*t600R\x1B*p0P\x1B*v6W" +
+                                      std::string("\x00\x01\x01\x08\x08\x08", 6) +
+                                      "\x1B*v0a0b0c0i255a255b255c1I\x1B*v0N\x1B%0B";
+// Leaving it: transparency off, source opaque again, the palette popped.
+const std::string kLeaveRaster = "TR0;\x1B%1A\x1B*v1N\x1B*p1P\x1B%0B";
+
+TEST(StampWindowsFont, OneCharacterAsARasterImage) {
+  WindowsFontStamp w(u"Stamp font 1");
+  // "I" at 50 points in the serif face, left-low, upright, opaque, black.
+  StampDefinition s = settings::DefaultStampDefinition(3, settings::kStampOpaque);
+  SetStampText(s.text, u"I");
+  SetStampText(s.textFont, u"Times New Roman");
+  s.textPosition = 2;
+  s.frame = settings::kStampFrameNone;
+  s.density = 100;
+  WindowsFontStamp::Font f = WindowsFontStamp::Measure(u"Times New Roman", 50, u'I');
+  // b = 416; the probe and the stamp font are alike, so g = i, the cell's
+  // internal leading. Upright, (f1, f2) = (0, -i) and (f3, f4) = (0, -g / 2):
+  // the y offset is F(trunc((-i + g / 4) * 10)), the x offset 0.
+  std::int32_t i = f.metrics.tmInternalLeading;
+  ASSERT_GT(i, 0);
+  ASSERT_EQ(f.metrics.tmHeight, 416 + i);
+  std::int32_t k = static_cast<std::int32_t>((-i + i / 4.0) * 10);
+  std::int32_t dy = k / 10 - (k % 10 != 0 ? 1 : 0);
+  // Left-low: (m, m). The image is the advance wide and the cell high, with
+  // the character drawn at its upper left.
+  ASSERT_GT(f.abc.abcA, 0);
+  ASSERT_GT(f.abc.abcC, 0);
+  std::int32_t adv = f.abc.abcA + static_cast<std::int32_t>(f.abc.abcB) + f.abc.abcC;
+  std::string start = "PUPA70," + std::to_string(70 + dy) + "\x1B%1A\x1B*r" + std::to_string(adv) +
+                      "s" + std::to_string(f.metrics.tmHeight) + "t1A\x1B*b3m";
+  ASSERT_TRUE(DrawWindowsFontStamp(w.job.dc(), s, false, Time(2009, 3, 2, 7, 5)));
+  std::string bytes = w.job.Take();
+  ASSERT_EQ(bytes.substr(0, kEnterBlackRaster.size()), kEnterBlackRaster);
+  EXPECT_EQ(bytes.substr(kEnterBlackRaster.size(), start.size()), start);
+  const std::string end = "\x1B*rC\x1B%0B" + kLeaveRaster;
+  ASSERT_GT(bytes.size(), kEnterBlackRaster.size() + start.size() + end.size());
+  EXPECT_EQ(bytes.substr(bytes.size() - end.size()), end);
+  // One image only.
+  EXPECT_EQ(bytes.find("\x1B*r", kEnterBlackRaster.size() + start.size()),
+            bytes.size() - end.size());
+}
+
+TEST(StampWindowsFont, RasterModeClosesWhenACharacterFails) {
+  WindowsFontStamp w(u"Stamp font 2");
+  StampDefinition s = settings::DefaultStampDefinition(0, settings::kStampOpaque);
+  s.density = 100;
+  // The second character's image cannot be made: the first was sent, the
+  // rest is left out, raster mode still ends, and the frame is drawn.
+  platform::gdi::test::FailBitmapsAfter(1);
+  EXPECT_FALSE(DrawWindowsFontStamp(w.job.dc(), s, false, Time(2009, 3, 2, 7, 5)));
+  platform::gdi::test::FailBitmapsAfter(-1);
+  std::string bytes = w.job.Take();
+  ASSERT_EQ(bytes.substr(0, kEnterBlackRaster.size()), kEnterBlackRaster);
+  std::size_t leave = bytes.find(kLeaveRaster);
+  ASSERT_NE(leave, std::string::npos);
+  std::string images = bytes.substr(kEnterBlackRaster.size(), leave - kEnterBlackRaster.size());
+  std::size_t start = images.find("t1A");
+  ASSERT_NE(start, std::string::npos);
+  EXPECT_EQ(images.find("t1A", start + 1), std::string::npos);  // one image
+  // The frame after: opaque (merge 0xF0F0), the stamp pen, the frame pen, the
+  // rectangle.
+  EXPECT_EQ(bytes.substr(leave + kLeaveRaster.size(), 30), "MC1,240PC30,0,0,0SP30PW0.44,30");
+}
+
+TEST(StampWindowsFont, SecondInkOnATypeEightPrinter) {
+  TestPrinter printer(
+      SampleCopy("044", "STAMPINK", {{"*PrinterFunction:", "*PrinterFunction: \"0011C0A4\""}}),
+      u"Stamp ink", "KX-M044");
+  StampJob j(printer, 1);
+  StampDefinition s = settings::DefaultStampDefinition(3, 0);
+  SetStampText(s.text, u"I");
+  s.style = settings::kStampTextRed;
+  ASSERT_TRUE(DrawWindowsFontStamp(j.dc(), s, false, Time(2009, 3, 2, 7, 5)));
+  std::string bytes = j.Take();
+  // The second ink is chosen before raster mode and reset after it.
+  EXPECT_EQ(bytes.substr(0, 9), "\x1B\x12?f1,1\x1B ");
+  EXPECT_EQ(bytes.substr(bytes.size() - 6), "\x1B\x12?f\x1B ");
+}
+
+TEST(StampWindowsFont, LatinFaceRefusesJapaneseText) {
+  WindowsFontStamp w(u"Stamp font 3");
+  StampDefinition s = settings::DefaultStampDefinition(0, 0);
+  SetStampText(s.text, u"CONFIDENTIAL秘");
+  // Not one byte below 0x80: neither the text nor its frame is drawn.
+  EXPECT_FALSE(DrawWindowsFontStamp(w.job.dc(), s, false, Time(2009, 3, 2, 7, 5)));
+  EXPECT_EQ(w.job.Take(), "");
+}

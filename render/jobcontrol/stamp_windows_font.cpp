@@ -495,7 +495,7 @@ BOOL DrawWindowsFontStamp(DeviceContext& dc, const StampDefinition& stamp, bool 
   }
   // Raster mode ends however the characters went.
   LeaveStampRaster(dc, density, opaque);
-  if (inkSwitch && red) (void)WriteBytes(dc.output, "\x1B\x12?f\x1B ", 5);
+  if (inkSwitch && red) (void)WriteBytes(dc.output, "\x1B\x12?f\x1B ", 6);
   font.Release();
   if (!date && (at.rectangle || at.circle)) {
     SetMergeControl(dc, opaque ? 0xF0F0 : 0xA0A0);
