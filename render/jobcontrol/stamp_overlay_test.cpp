@@ -559,3 +559,44 @@ TEST(StampWindowsFont, LatinFaceRefusesJapaneseText) {
   EXPECT_FALSE(DrawWindowsFontStamp(w.job.dc(), s, false, Time(2009, 3, 2, 7, 5)));
   EXPECT_EQ(w.job.Take(), "");
 }
+
+// The "PUPA" x of each image start in a stream.
+std::vector<std::int32_t> ImageXs(const std::string& bytes) {
+  std::vector<std::int32_t> xs;
+  for (std::size_t at = bytes.find("PUPA"); at != std::string::npos;
+       at = bytes.find("PUPA", at + 1)) {
+    xs.push_back(std::stoi(bytes.substr(at + 4)));
+  }
+  return xs;
+}
+
+TEST(StampWindowsFont, CharacterWithoutImageStillAdvances) {
+  WindowsFontStamp w(u"Stamp font advance");
+  // A face that is not installed: the platform substitutes one, of no known
+  // kind, so each character is measured by its own text extent. The
+  // combining accent has none: it makes no image, and the second "I" follows
+  // the first by the first's advance.
+  StampDefinition s = settings::DefaultStampDefinition(3, settings::kStampOpaque);
+  SetStampText(s.text, u"I\u0301I");
+  SetStampText(s.textFont, u"No Such Face 42");
+  s.textPosition = 2;
+  s.density = 100;
+  HDC dc = CreateCompatibleDC(nullptr);
+  LOGFONTW lf{};
+  lf.lfHeight = -StampCharHeight(600, s.textSize);
+  std::memcpy(lf.lfFaceName, u"No Such Face 42", 15 * 2);
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE accent{}, letter{};
+  GetTextExtentPoint32W(dc, u"\u0301", 1, &accent);
+  GetTextExtentPoint32W(dc, u"I", 1, &letter);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  DeleteDC(dc);
+  ASSERT_EQ(accent.cx, 0);
+  ASSERT_GT(letter.cx, 0);
+  ASSERT_TRUE(DrawWindowsFontStamp(w.job.dc(), s, false, Time(2009, 3, 2, 7, 5)));
+  std::vector<std::int32_t> xs = ImageXs(w.job.Take());
+  ASSERT_EQ(xs.size(), 2u);
+  EXPECT_EQ(xs[1] - xs[0], letter.cx);
+}
