@@ -217,7 +217,9 @@ StampDefinition DefaultStampDefinition(int number, std::uint8_t style) {
 
 std::u16string StampKey(int number) {
   std::u16string key = u"STAMPDATA";
-  AppendNumber(key, static_cast<std::uint32_t>(number < 0 ? 0 : number));
+  if (number < 0) key += u'-';
+  AppendNumber(key, number < 0 ? 0u - static_cast<std::uint32_t>(number)
+                               : static_cast<std::uint32_t>(number));
   return key;
 }
 

@@ -91,7 +91,8 @@ std::uint8_t DefaultStampStyle(const Description& description);
 // defaults for 0 to 4, an empty definition with every flag off for 5 to 15.
 StampDefinition DefaultStampDefinition(int number, std::uint8_t style);
 
-// "STAMPDATA<number>".
+// "STAMPDATA<number>", the number in decimal with its sign (a number outside 0
+// to 15 names a key the UI never writes).
 std::u16string StampKey(int number);
 
 // The "STAMPDATA<number>" value of a printer's section, at most 260

@@ -116,6 +116,9 @@ TEST(StampDefinition, KeysInTheSettingsFile) {
   ASSERT_TRUE(WriteStampCount(file, u"Stamp keys", 13));
   EXPECT_EQ(ReadStampValue(file, u"Stamp keys", 12), FormatStampDefinition(s));
   EXPECT_EQ(ReadStampCount(file, u"Stamp keys"), 13);
+  EXPECT_EQ(StampKey(0), u"STAMPDATA0");
+  EXPECT_EQ(StampKey(15), u"STAMPDATA15");
+  EXPECT_EQ(StampKey(-1), u"STAMPDATA-1");
   ASSERT_TRUE(WriteStampCount(file, u"Stamp keys", 17));
   EXPECT_EQ(ReadStampCount(file, u"Stamp keys"), kDefaultStampCount);
 }

@@ -600,3 +600,34 @@ TEST(StampWindowsFont, CharacterWithoutImageStillAdvances) {
   ASSERT_EQ(xs.size(), 2u);
   EXPECT_EQ(xs[1] - xs[0], letter.cx);
 }
+
+std::size_t ImageCount(const std::string& bytes) {
+  std::size_t n = 0;
+  for (std::size_t at = bytes.find("t1A"); at != std::string::npos;
+       at = bytes.find("t1A", at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+TEST(StampWindowsFont, DateKeepsItsKanjiOnlyInEastAsianFaces) {
+  WindowsFontStamp w(u"Stamp font date");
+  // Layout 11 from the fixed clock: one image per character.
+  FixedClock clock;
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  StampDefinition s = settings::DefaultStampDefinition(0, 0);
+  s.dateLayout = 11;
+  // "2009年03月02日  07時05分": 19 characters in a Shift-JIS face.
+  SetStampText(s.dateFont, u"ＭＳ Ｐゴシック");
+  ASSERT_TRUE(DrawWindowsFontStamp(w.job.dc(), s, true, now));
+  std::string japanese = w.job.Take();
+  EXPECT_EQ(ImageCount(japanese), 19u);
+  // The date stamp is opaque, in full density, never framed.
+  EXPECT_EQ(japanese.substr(0, kEnterBlackRaster.size()), kEnterBlackRaster);
+  EXPECT_EQ(japanese.substr(japanese.size() - kLeaveRaster.size()), kLeaveRaster);
+  // "20090302  0705": 14 characters in a Latin face.
+  SetStampText(s.dateFont, u"Times New Roman");
+  ASSERT_TRUE(DrawWindowsFontStamp(w.job.dc(), s, true, now));
+  EXPECT_EQ(ImageCount(w.job.Take()), 14u);
+}
