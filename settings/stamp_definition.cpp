@@ -43,6 +43,12 @@ struct FieldReader {
       done = true;
     return field;
   }
+  // The last text: what is left, up to a 0x1B when one follows.
+  std::u16string_view Rest() {
+    if (done) return {};
+    done = true;
+    return rest.substr(0, rest.find(u'\x1B'));
+  }
 };
 
 // A decimal number of the field, when the whole field is one.
@@ -140,7 +146,7 @@ StampDefinition ParseStampDefinition(std::u16string_view text) {
   if (Flag(r.Next())) s.style |= kStampTextRed;
   s.dateColour = NumberOr(r.Next(), 0);
   SetStampText(s.textFont, r.NextText());
-  SetStampText(s.dateFont, r.NextText());
+  SetStampText(s.dateFont, r.Rest());
   return s;
 }
 

@@ -67,8 +67,8 @@ struct StampDefinition {
 // 999, 50); an empty density is 0 and one above 100 is 50; an empty or
 // out-of-range angle is 0. A number that cannot be read counts as empty. Each
 // text keeps its first 32 characters; a text without its 0x1B ends at the next
-// ",". Missing fields keep these defaults; nothing in the input can overrun a
-// field.
+// "," (the date font, the last field, takes the rest). Missing fields keep these
+// defaults; nothing in the input can overrun a field.
 StampDefinition ParseStampDefinition(std::u16string_view text);
 
 // The text form of a definition, texts cut to 32 characters.

@@ -100,6 +100,12 @@ TEST(StampDefinition, LongTextsAreCutToTheirField) {
   EXPECT_EQ(s.textPosition, 1);
   EXPECT_EQ(s.textSize, 50);
   EXPECT_EQ(s.density, 50);
+  // The date font, the last field, takes the rest, commas and all.
+  StampDefinition font =
+      ParseStampDefinition(u"1,0,1,n\x1B,4,10,10,t\x1B,1,0,0,50,50,0,0,0,0,0,Arial\x1BSerif, Bold");
+  EXPECT_EQ(StampText(font.dateFont), u"Serif, Bold");
+  EXPECT_EQ(FormatStampDefinition(ParseStampDefinition(FormatStampDefinition(font))),
+            FormatStampDefinition(font));
   // A text missing its 0x1B ends at the next comma.
   StampDefinition t = ParseStampDefinition(u"1,0,1,name,4,10,12");
   EXPECT_EQ(StampText(t.name), u"name");
