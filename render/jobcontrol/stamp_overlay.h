@@ -51,8 +51,7 @@ void WriteStampLabels(DeviceContext& dc, std::u16string_view text, int points);
 
 // The date of a layout (0 to 13; any other is 4) as its labels: a date group,
 // each number and each of 年 月 日 時 分 (when `kanji`, else left out), the two
-// blanks, and the time. The pieces are joined by "\n" only for display; each
-// piece is one label.
+// blanks, and the time. Each piece is one label; Joined() is the whole text.
 struct StampDate {
   std::u16string pieces[12];
   int count = 0;
