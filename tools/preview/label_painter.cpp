@@ -90,6 +90,10 @@ void AppendLabelPath(cairo_t* cr, const cairo_matrix_t& toImage, const LabelMark
   Point down{-shear * a.x - up.x, -shear * a.y - up.y};
 
   cairo_save(cr);
+  // Glyph matrices are built on top of what the context was set to (a mask of
+  // part of the picture is translated), not in place of it.
+  cairo_matrix_t base;
+  cairo_get_matrix(cr, &base);
   cairo_select_font_face(cr, kLabelFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_matrix_t font;
   double width = label.fullWidth ? 1.0 : 1.0 / metrics.advance;
@@ -102,7 +106,9 @@ void AppendLabelPath(cairo_t* cr, const cairo_matrix_t& toImage, const LabelMark
     cairo_matrix_t glyph;
     cairo_matrix_init(&glyph, a.x, a.y, down.x, down.y, g.origin.x, g.origin.y);
     cairo_matrix_t m;
-    cairo_matrix_multiply(&m, &glyph, &toImage);
+    cairo_matrix_t onImage;
+    cairo_matrix_multiply(&onImage, &glyph, &toImage);
+    cairo_matrix_multiply(&m, &onImage, &base);
     cairo_matrix_t check = m;
     if (cairo_matrix_invert(&check) != CAIRO_STATUS_SUCCESS) continue;
     cairo_set_matrix(cr, &m);

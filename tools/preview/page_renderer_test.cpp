@@ -216,6 +216,30 @@ TEST(PageRenderer, ExclusiveOrMergeWithAWhitePen) {
   EXPECT_TRUE(p.Inked(225, 225));
 }
 
+// MC1,160 (texture AND page), as a transparent stamp's label is drawn: a red
+// label over a black square leaves the square black and inks the white page
+// red, each glyph where a plain label puts it.
+TEST(PageRenderer, LabelUnderAMergeControlLiesWhereAPlainOneDoes) {
+  std::string label = "SD1,11SI0.5,0.5LBHHHH\x03";
+  Picture plain = RenderFirstPage(PortraitSetup() + "PC2,255,0,0SP2PU;PA300,400;" + label + "PG;");
+  Picture merged = RenderFirstPage(PortraitSetup() + "PU;PA290,330;RR20,80;MC1,160;" +
+                                   "PC2,255,0,0SP2PU;PA300,400;" + label + "PG;");
+  ASSERT_TRUE(plain.image.surface);
+  ASSERT_TRUE(merged.image.surface);
+  int red = 0, elsewhere = 0;
+  for (int y = 250; y < 450; ++y) {
+    for (int x = 310; x < 600; ++x) {
+      bool a = plain.At(x, y) == 0xFF0000u;
+      bool b = merged.At(x, y) == 0xFF0000u;
+      if (a) ++red;
+      if (a != b) ++elsewhere;
+    }
+  }
+  EXPECT_GT(red, 100);
+  EXPECT_LT(elsewhere, red / 20);
+  EXPECT_EQ(merged.At(295, 395), 0x000000u);
+}
+
 struct PageSetup {
   const char* name;
   std::string stream;

@@ -25,6 +25,7 @@ CommandRun SetupPrintCommand(CLI::App& sub);
 CommandRun SetupViewCommand(CLI::App& sub);
 CommandRun SetupBinderCommand(CLI::App& sub);
 CommandRun SetupLogCommand(CLI::App& sub);
+CommandRun SetupStampCommand(CLI::App& sub);
 
 // Prints "qx: <message>" on standard error and returns the usage exit status.
 int Fail(const std::string& message);

@@ -18,6 +18,7 @@ const Command kCommands[] = {
     {"settings", "make, show, change, merge and check settings records", SetupSettingsCommand},
     {"binder",   "show what a job-binder file holds",                    SetupBinderCommand},
     {"log",      "show the print log of a printer",                      SetupLogCommand},
+    {"stamp",    "list, show and change stamp definitions; choose a stamp", SetupStampCommand},
 };
 // clang-format on
 
