@@ -114,7 +114,9 @@ FontFile FontFile::Open(const std::string& path, int index) {
   FT_Error error = FT_Init_FreeType(&f->library);
   if (error == 0) error = FT_New_Face(f->library, path.c_str(), index, &f->face);
   file.impl_ = Finish(std::move(f), error);
-  if (file.impl_ != nullptr) open.faces[key] = file.impl_;
+  if (file.impl_ == nullptr) return file;
+  std::erase_if(open.faces, [](const auto& entry) { return entry.second.expired(); });
+  open.faces[key] = file.impl_;
   return file;
 }
 

@@ -300,6 +300,29 @@ TEST(FontGlyphs, OutlinesAreClosedSubpathsAroundTheImage) {
   EXPECT_LT(bounds.yTop, -40 * 16);
 }
 
+TEST(FontGlyphs, LargeImagesAreMadeAgainOnceDropped) {
+  // The capitals of an em of 6000 pixels take more than the font keeps; the
+  // first one asked for again comes back the same.
+  Font font = Realize(u"Liberation Sans", 6000);
+  HGLYPH w = font.glyphSource()->GlyphOf(U'W');
+  const GLYPHBITS* gb = Bits(font, w);
+  ASSERT_NE(gb, nullptr);
+  SIZEL size = gb->sizlBitmap;
+  std::vector<BYTE> first(gb->aj, gb->aj + (size.cx + 7) / 8 * size.cy);
+  long long total = 0;
+  for (char32_t c = U'A'; c <= U'Z'; ++c) {
+    const GLYPHBITS* other = Bits(font, font.glyphSource()->GlyphOf(c));
+    ASSERT_NE(other, nullptr);
+    total += (other->sizlBitmap.cx + 7) / 8 * other->sizlBitmap.cy;
+  }
+  EXPECT_GT(total, 32 << 20);
+  gb = Bits(font, w);
+  ASSERT_NE(gb, nullptr);
+  EXPECT_EQ(gb->sizlBitmap.cx, size.cx);
+  EXPECT_EQ(gb->sizlBitmap.cy, size.cy);
+  EXPECT_EQ(std::vector<BYTE>(gb->aj, gb->aj + first.size()), first);
+}
+
 TEST(FontGlyphs, HandFilledGlyphsStayBesideMadeOnes) {
   Font font = Realize(u"Liberation Sans", 40);
   font.AddGlyphBits(5, {0, -2}, {8, 2}, {0xFF, 0x81});

@@ -102,9 +102,16 @@ namespace {
 
 std::atomic<ULONG> nextFontUniq{1};
 
+// The bytes of glyph images a font keeps that its glyph source made. Beyond
+// them the made images are dropped and made again when asked for: a string of
+// many large glyphs never holds more than this, and an image handed out stays
+// valid until the font's next FONTOBJ_cGetGlyphs, which is all a driver may rely on.
+constexpr std::size_t kMadeImageBudget = 32u << 20;
+
 struct Glyph {
   GLYPHDATA data{};
   bool measured = false;            // data holds the glyph's metrics
+  bool madeBits = false;            // the image came from the glyph source
   std::vector<std::uint64_t> bits;  // a GLYPHBITS block, 8-byte aligned
   std::unique_ptr<Path> outline;
 };
@@ -133,6 +140,7 @@ struct Font::Impl {
   std::shared_ptr<const GlyphSource> source;
   std::mutex lock;  // glyphs are made while a driver on another thread reads others
   std::map<HGLYPH, Glyph> glyphs;
+  std::size_t madeBytes = 0;  // of the images the source made, kept now
 
   Impl() {
     fo.iUniq = nextFontUniq++;
@@ -146,9 +154,20 @@ struct Font::Impl {
     return *table;
   }
 
+  // Drops the images the source made, to make room for `bytes` more.
+  void MakeRoom(std::size_t bytes) {
+    if (madeBytes + bytes <= kMadeImageBudget) return;
+    for (auto& [hg, g] : glyphs) {
+      if (!g.madeBits) continue;
+      std::vector<std::uint64_t>().swap(g.bits);
+      g.madeBits = false;
+    }
+    madeBytes = 0;
+  }
+
   // The glyph with its image (FO_GLYPHBITS) or outline (FO_PATHOBJ), made by the
   // source when it was not added by hand; null when neither has it. Called with
-  // `lock` held; the glyph stays where it is for the font's life.
+  // `lock` held; the glyph's record stays where it is for the font's life.
   Glyph* Find(HGLYPH hg, ULONG mode) {
     auto it = glyphs.find(hg);
     Glyph* g = it != glyphs.end() ? &it->second : nullptr;
@@ -172,7 +191,11 @@ struct Font::Impl {
     }
     g->data.hg = hg;
     if (mode == FO_GLYPHBITS) {
+      std::size_t bytes = image.rows.size();
+      MakeRoom(bytes);
       StoreBits(*g, image.origin, image.size, std::move(image.rows));
+      g->madeBits = true;
+      madeBytes += bytes;
     } else {
       g->outline = std::make_unique<Path>(std::move(outline));
     }
@@ -229,6 +252,7 @@ Font& Font::AddGlyphBits(HGLYPH hg, POINTL origin, SIZEL size, std::vector<BYTE>
   std::lock_guard<std::mutex> guard(impl_->lock);
   Glyph& g = impl_->glyphs[hg];
   StoreBits(g, origin, size, std::move(rows));
+  g.madeBits = false;
   g.data.hg = hg;
   g.data.fxD = ToFix(size.cx);
   g.data.fxA = ToFix(origin.x);
