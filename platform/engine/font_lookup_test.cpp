@@ -3,6 +3,7 @@
 // from paths and from memory, and files that are not fonts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -57,6 +58,23 @@ TEST(FindFontFile, UnknownFamiliesFallBackToABestMatch) {
   Font font;
   ASSERT_TRUE(platform::engine::RealizeFont(FontRequest{u"未知の明朝", 50}, &font));
   EXPECT_EQ(FONTOBJ_pifi(font.Get())->jWinCharSet, SHIFTJIS_CHARSET);
+}
+
+// A machine without fonts: fontconfig reads a configuration that names no font
+// folder (in a process of its own, before anything else asks fontconfig).
+TEST(FindFontFileDeathTest, NoFontAtAllFailsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::string conf = qxtest::MakeTempDir("nofonts") + "/fonts.conf";
+        std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig></fontconfig>\n";
+        setenv("FONTCONFIG_FILE", conf.c_str(), 1);
+        FontFile file = FindFontFile(u"Sans");
+        Font font;
+        bool realised = platform::engine::RealizeFont(FontRequest{u"Sans", 40}, &font);
+        std::exit(!file.valid() && !realised && FONTOBJ_pifi(font.Get()) == nullptr ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(FindFontFile, WeightAndSlantChooseTheFace) {
