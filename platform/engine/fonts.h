@@ -126,8 +126,10 @@ struct TextLayout {
 
 // UTF-16 text, one glyph per character (a surrogate pair is one character, so
 // the text may then be longer than the glyph count). The string keeps the text
-// and has SO_FLAG_DEFAULT_PLACEMENT, and SO_HORIZONTAL when the baseline is
-// horizontal; its background box holds the cells of all its characters (the
+// and has SO_FLAG_DEFAULT_PLACEMENT, SO_HORIZONTAL or SO_VERTICAL (with
+// SO_REVERSED right to left or upwards) when the baseline runs along an axis, and
+// the code page of the face's character set (932 for a Japanese face, 1252 for
+// a Latin one); its background box holds the cells of all its characters (the
 // face's ascent to its descent along the whole advance). False for a font without
 // a glyph source.
 [[nodiscard]] bool LayoutText(const Font& font, std::u16string_view text, POINTL origin,

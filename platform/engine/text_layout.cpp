@@ -55,6 +55,30 @@ RECTL Cover(std::initializer_list<PointD> points, bool round) {
   return rect;
 }
 
+// The code page of a face's character set, as STROBJ_dwGetCodePage reports it.
+struct CharSetPage {
+  BYTE charSet;
+  DWORD codePage;
+};
+
+// clang-format off
+constexpr CharSetPage kCharSetPages[] = {
+    {ANSI_CHARSET,        1252},
+    {SYMBOL_CHARSET,        42},
+    {SHIFTJIS_CHARSET,     932},
+    {HANGUL_CHARSET,       949},
+    {GB2312_CHARSET,       936},
+    {CHINESEBIG5_CHARSET,  950},
+};
+// clang-format on
+
+DWORD CodePage(const IFIMETRICS* ifi) {
+  for (const CharSetPage& c : kCharSetPages) {
+    if (ifi != nullptr && ifi->jWinCharSet == c.charSet) return c.codePage;
+  }
+  return 0;  // the system's ANSI page
+}
+
 FLONG Placement(const Baseline& b) {
   FLONG accel = SO_FLAG_DEFAULT_PLACEMENT;
   if (b.horizontal) accel |= SO_HORIZONTAL | (b.along.x < 0 ? SO_REVERSED : 0);
@@ -88,7 +112,7 @@ bool Layout(const Font& font, std::span<const HGLYPH> glyphs, std::u16string tex
                      At(origin, b.up, -descent), At(origin, b.up, -descent, advance)},
                     false);
   layout->string = TextString(std::move(placed), std::move(text), accel | Placement(b));
-  layout->string.SetBackground(box);
+  layout->string.SetBackground(box).SetCodePage(CodePage(ifi));
   layout->advance = advance;
   return true;
 }

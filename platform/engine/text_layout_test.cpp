@@ -105,6 +105,26 @@ TEST(LayoutText, BackgroundHoldsTheCells) {
   EXPECT_EQ(bk.bottom, 200 + static_cast<LONG>(std::ceil(ifi->fwdWinDescender * 100.0 / 2048)));
 }
 
+TEST(LayoutText, CodePageOfTheFace) {
+  struct Case {
+    const char* name;
+    std::u16string family;
+    DWORD codePage;
+  };
+  const Case kCases[] = {
+      {"Latin face", u"Liberation Sans", 1252},
+      {"Japanese face", u"ＭＳ 明朝", 932},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Font font;
+    ASSERT_TRUE(platform::engine::RealizeFont(FontRequest{c.family, 40}, &font));
+    TextLayout layout;
+    ASSERT_TRUE(LayoutText(font, u"A", {0, 0}, &layout));
+    EXPECT_EQ(STROBJ_dwGetCodePage(layout.string.Get()), c.codePage);
+  }
+}
+
 TEST(LayoutText, SurrogatePairsAndMissingCharacters) {
   Font font = Realize(40);
   TextLayout layout;
