@@ -35,6 +35,10 @@ bool ReadBaseline(const Font& font, Baseline* b) {
   return true;
 }
 
+// Whole pixels (of a rounded value), held to the device coordinates a FIX can carry: a face with a
+// tiny em at a large height puts its glyphs far away, never past the page's range.
+LONG Whole(double v) { return static_cast<LONG>(std::clamp(v, -134217727.0, 134217727.0)); }
+
 PointD At(POINTL origin, PointD a, double k, PointD b = {0, 0}) {
   return {origin.x + a.x * k + b.x, origin.y + a.y * k + b.y};
 }
@@ -47,8 +51,8 @@ RECTL Cover(std::initializer_list<PointD> points, bool round) {
     l = std::min(l, p.x), r = std::max(r, p.x);
     t = std::min(t, p.y), b = std::max(b, p.y);
   }
-  auto lo = [round](double v) { return static_cast<LONG>(round ? std::lround(v) : std::floor(v)); };
-  auto hi = [round](double v) { return static_cast<LONG>(round ? std::lround(v) : std::ceil(v)); };
+  auto lo = [round](double v) { return Whole(round ? std::round(v) : std::floor(v)); };
+  auto hi = [round](double v) { return Whole(round ? std::round(v) : std::ceil(v)); };
   RECTL rect{lo(l), lo(t), hi(r), hi(b)};
   if (rect.right <= rect.left) rect.right = rect.left + 1;
   if (rect.bottom <= rect.top) rect.bottom = rect.top + 1;
@@ -95,9 +99,7 @@ bool Layout(const Font& font, std::span<const HGLYPH> glyphs, std::u16string tex
   placed.reserve(glyphs.size());
   double x = 0, y = 0;
   for (HGLYPH hg : glyphs) {
-    placed.push_back({hg,
-                      {origin.x + static_cast<LONG>(std::lround(x)),
-                       origin.y + static_cast<LONG>(std::lround(y))}});
+    placed.push_back({hg, {origin.x + Whole(std::round(x)), origin.y + Whole(std::round(y))}});
     GLYPHDATA d{};
     if (!source->Metrics(hg, &d)) continue;  // a glyph the face lacks takes no room
     x += static_cast<double>(d.ptqD.x.QuadPart) / 4294967296.0;
