@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/text.h"
@@ -321,6 +322,33 @@ TEST(FontGlyphs, LargeImagesAreMadeAgainOnceDropped) {
   EXPECT_EQ(gb->sizlBitmap.cx, size.cx);
   EXPECT_EQ(gb->sizlBitmap.cy, size.cy);
   EXPECT_EQ(std::vector<BYTE>(gb->aj, gb->aj + first.size()), first);
+}
+
+TEST(FontGlyphs, TwoThreadsShareOneFaceAndOneFont) {
+  // Device contexts on two threads draw with fonts of one face, and with one font.
+  Font shared = Realize(u"Liberation Sans", 30);
+  auto draw = [&shared](LONG height, long* ink) {
+    Font own = Realize(u"Liberation Sans", height);
+    for (int round = 0; round < 20; ++round) {
+      for (char32_t c = U'a'; c <= U'z'; ++c) {
+        for (const Font* f : {&own, &shared}) {
+          HGLYPH hg = f->glyphSource()->GlyphOf(c);
+          PVOID out = nullptr;
+          if (FONTOBJ_cGetGlyphs(f->Get(), FO_GLYPHBITS, 1, &hg, &out) != 1) continue;
+          const GLYPHBITS* gb = static_cast<GLYPHDATA*>(out)->gdf.pgb;
+          if (round == 0) *ink += gb->sizlBitmap.cx * gb->sizlBitmap.cy;
+        }
+      }
+    }
+  };
+  long alone = 0, first = 0, second = 0;
+  draw(44, &alone);
+  std::thread a(draw, 44, &first);
+  std::thread b(draw, 44, &second);
+  a.join();
+  b.join();
+  EXPECT_EQ(first, alone);
+  EXPECT_EQ(second, alone);
 }
 
 TEST(FontGlyphs, HandFilledGlyphsStayBesideMadeOnes) {
