@@ -103,9 +103,12 @@ namespace {
 std::atomic<ULONG> nextFontUniq{1};
 
 // The bytes of glyph images a font keeps that its glyph source made. Beyond
-// them the made images are dropped and made again when asked for: a string of
-// many large glyphs never holds more than this, and an image handed out stays
-// valid until the font's next FONTOBJ_cGetGlyphs, which is all a driver may rely on.
+// them the made images are retired and made again when asked for; retired images
+// are freed when the budget runs out the next time. A string of many large
+// glyphs thus never holds more than twice this, and an image handed out stays
+// valid at least until the font's next FONTOBJ_cGetGlyphs on the same thread
+// (all a driver may rely on), and far longer for a driver on another thread that
+// shares the font.
 constexpr std::size_t kMadeImageBudget = 32u << 20;
 
 struct Glyph {
@@ -141,6 +144,7 @@ struct Font::Impl {
   std::mutex lock;  // glyphs are made while a driver on another thread reads others
   std::map<HGLYPH, Glyph> glyphs;
   std::size_t madeBytes = 0;  // of the images the source made, kept now
+  std::vector<std::vector<std::uint64_t>> retired;
 
   Impl() {
     fo.iUniq = nextFontUniq++;
@@ -154,12 +158,15 @@ struct Font::Impl {
     return *table;
   }
 
-  // Drops the images the source made, to make room for `bytes` more.
+  // Retires the images the source made, to make room for `bytes` more, and frees
+  // those retired before.
   void MakeRoom(std::size_t bytes) {
     if (madeBytes + bytes <= kMadeImageBudget) return;
+    retired.clear();
     for (auto& [hg, g] : glyphs) {
       if (!g.madeBits) continue;
-      std::vector<std::uint64_t>().swap(g.bits);
+      retired.push_back(std::move(g.bits));
+      g.bits.clear();
       g.madeBits = false;
     }
     madeBytes = 0;
