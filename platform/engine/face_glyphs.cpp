@@ -22,9 +22,9 @@ constexpr double kObliqueShear = 0.2126;
 constexpr long kMaxImageSide = 32767;
 constexpr std::size_t kMaxImageBytes = 64u << 20;
 
-// The glyph's outline in font units, sheared for italics, scaled and turned
-// into pixels in 26.6 with y pointing up (FreeType's orientation); the advance in
-// font units.
+// The glyph's outline in font units, sheared for italics, scaled (widened along
+// the baseline) and turned into pixels in 26.6 with y pointing up (FreeType's
+// orientation); the advance in font units.
 struct LoadedGlyph {
   FT_Outline* outline = nullptr;  // the face's glyph slot: valid while the lock is held
   double advance = 0;
@@ -60,10 +60,11 @@ class FaceGlyphs final : public GlyphSource {
     LoadedGlyph g;
     if (!Load(hg, &g)) return false;
     double s = style_.scale;
-    double advance = g.advance * s;
+    double sx = s * style_.widen;
+    double advance = g.advance * sx;
     data->fxD = ToFix(advance);
-    data->fxA = ToFix(g.xMin * s);
-    data->fxAB = ToFix(g.xMax * s);
+    data->fxA = ToFix(g.xMin * sx);
+    data->fxAB = ToFix(g.xMax * sx);
     data->fxInkTop = ToFix(g.yMax * s);
     data->fxInkBottom = ToFix(g.yMin * s);
     // The advance on the device (y down) in 32.32 fixed point.
@@ -193,6 +194,7 @@ class FaceGlyphs final : public GlyphSource {
       g->xMax = std::max(g->xMax, x);
       g->yMin = std::min(g->yMin, y);
       g->yMax = std::max(g->yMax, y);
+      x *= style_.widen;
       p.x = static_cast<FT_Pos>(std::llround(m * (style_.cos * x - style_.sin * y)));
       p.y = static_cast<FT_Pos>(std::llround(m * (style_.sin * x + style_.cos * y)));
     }

@@ -55,10 +55,12 @@ struct FaceMetrics {
 // get the "@" of the vertical form.
 FaceMetrics ReadFaceMetrics(const FontFile::Impl& file, bool vertical);
 
-// Glyphs of a face for one realisation: `scale` pixels per font unit, turned by
-// the escapement (cosine and sine), with the simulations.
+// Glyphs of a face for one realisation: `scale` pixels per font unit (`widen`
+// times as many along the baseline), turned by the escapement (cosine and sine),
+// with the simulations.
 struct GlyphStyle {
   double scale = 1;
+  double widen = 1;
   double cos = 1;
   double sin = 0;
   bool bold = false;

@@ -41,6 +41,7 @@ void Direction(LONG tenths, double* c, double* s) {
 bool RealizeFont(const FontFile& file, const FontRequest& request, Font* font) {
   const std::shared_ptr<FontFile::Impl>& f = file.impl();
   if (f == nullptr || request.emHeight < 1 || request.emHeight > kMaxEmHeight) return false;
+  if (request.width < 0 || request.width > kMaxEmHeight) return false;
   FaceMetrics m;
   {
     std::lock_guard<std::mutex> guard(f->lock);
@@ -51,6 +52,9 @@ bool RealizeFont(const FontFile& file, const FontRequest& request, Font* font) {
   const IFIMETRICS& ifi = m.ifi;
   GlyphStyle style;
   style.scale = static_cast<double>(request.emHeight) / ifi.fwdUnitsPerEm;
+  if (request.width > 0 && ifi.fwdAveCharWidth > 0) {
+    style.widen = request.width / (ifi.fwdAveCharWidth * style.scale);
+  }
   Direction(request.escapement, &style.cos, &style.sin);
   LONG weight = request.weight > 0 ? request.weight : FW_NORMAL;
   style.bold = weight >= 600 && ifi.usWinWeight < 600;
@@ -70,11 +74,12 @@ bool RealizeFont(const FontFile& file, const FontRequest& request, Font* font) {
   fo->iFile = f->identity;
   fo->sizLogResPpi = request.resolution;
   double widest = ifi.fwdMaxCharInc + (style.bold ? ifi.fwdUnitsPerEm / 24.0 : 0);
-  fo->cxMax = static_cast<ULONG>(std::ceil(std::max(widest, 0.0) * style.scale));
-  // Notional units with y down to device pixels (fonts.h).
   double s = style.scale;
+  double sx = s * style.widen;
+  fo->cxMax = static_cast<ULONG>(std::ceil(std::max(widest, 0.0) * sx));
+  // Notional units with y down to device pixels (fonts.h).
   made.SetTransform(
-      Transform::Matrix(static_cast<FLOATL>(s * style.cos), static_cast<FLOATL>(-s * style.sin),
+      Transform::Matrix(static_cast<FLOATL>(sx * style.cos), static_cast<FLOATL>(-sx * style.sin),
                         static_cast<FLOATL>(s * style.sin), static_cast<FLOATL>(s * style.cos)));
   made.SetGlyphSource(MakeFaceGlyphs(f, style));
   *font = std::move(made);

@@ -174,6 +174,41 @@ bool Pixel(const GLYPHBITS* gb, LONG x, LONG y) {
   return (gb->aj[y * row + x / 8] >> (7 - x % 8)) & 1;
 }
 
+TEST(RealizeFont, WidthStretchesAlongTheBaseline) {
+  // An average width of 100 pixels on an em of 100: the first row of the
+  // transform (along the baseline) takes 100 pixels for the face's average width.
+  FontRequest request{u"Liberation Sans", 100};
+  Font plain;
+  ASSERT_TRUE(RealizeFont(request, &plain));
+  const IFIMETRICS* ifi = FONTOBJ_pifi(plain.Get());
+  const double ave = ifi->fwdAveCharWidth;
+  request.width = 100;
+  for (LONG angle : {0, 900}) {
+    SCOPED_TRACE(angle);
+    request.escapement = angle;
+    Font wide;
+    ASSERT_TRUE(RealizeFont(request, &wide));
+    XFORML m = Matrix(wide);
+    EXPECT_NEAR(ave * std::hypot(m.eM11, m.eM12), 100, 1e-3);
+    EXPECT_NEAR(2048 * std::hypot(m.eM21, m.eM22), 100, 1e-3);
+    // Advances and images grow by the same factor.
+    HGLYPH w = wide.glyphSource()->GlyphOf(U'W');
+    GLYPHDATA *pd = nullptr, *wd = nullptr;
+    const GLYPHBITS* pb = Bits(plain, w, &pd);
+    const GLYPHBITS* wb = Bits(wide, w, &wd);
+    ASSERT_TRUE(pb && wb);
+    double factor = 100 / (ave * 100 / 2048);
+    EXPECT_NEAR(wd->fxD, pd->fxD * factor, 1);
+    LONG along = angle == 0 ? wb->sizlBitmap.cx : wb->sizlBitmap.cy;
+    EXPECT_NEAR(along, pb->sizlBitmap.cx * factor, 2);
+  }
+  for (LONG width : {LONG{-1}, LONG{platform::engine::kMaxEmHeight + 1}}) {
+    request.width = width;
+    Font refused;
+    EXPECT_FALSE(RealizeFont(request, &refused));
+  }
+}
+
 TEST(FontGlyphs, AStemIsATallNarrowBlockOnTheBaseline) {
   Font font = Realize(u"Liberation Sans", 100);
   HGLYPH l = font.glyphSource()->GlyphOf(U'l');

@@ -10,6 +10,8 @@
 // device pixels: an upright font of em height h and units per em u has
 // eM11 = eM22 = h / u; an escapement of a degrees (counter-clockwise on the page)
 // gives eM11 = eM22 = cos(a) h / u, eM12 = -sin(a) h / u and eM21 = sin(a) h / u.
+// A font widened w times (its asked average width over the face's own) has its
+// first row (eM11, eM12) w times as long.
 #pragma once
 
 #include <memory>
@@ -100,6 +102,9 @@ struct FontRequest {
   LONG escapement = 0;      // tenths of a degree, counter-clockwise
   LONG weight = FW_NORMAL;  // FW_*; 0 is normal
   bool italic = false;
+  // The average character width in pixels, up to kMaxEmHeight: the glyphs are
+  // widened or narrowed along the baseline to it. 0: the face's own proportions.
+  LONG width = 0;
   SIZE resolution = {0, 0};  // the device's pixels per inch (FONTOBJ sizLogResPpi)
 };
 

@@ -82,12 +82,14 @@ struct ImageParams {
 
 // The font of text lines: the family as the application names it, the em height
 // in device pixels, the escapement in tenths of a degree counter-clockwise, the
-// weight (FW_*) and the styles. A height of 0: no font selected yet.
+// weight (FW_*), the average character width in pixels (0: the face's own) and
+// the styles. A height of 0: no font selected yet.
 struct FontParams {
   std::string family;  // UTF-8
   LONG height = 0;
   LONG angle = 0;
   LONG weight = 400;
+  LONG width = 0;
   bool italic = false;
   bool underline = false;
   bool strikeout = false;

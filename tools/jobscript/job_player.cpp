@@ -245,6 +245,7 @@ struct Run {
     request.escapement = f.angle;
     request.weight = f.weight;
     request.italic = f.italic;
+    request.width = f.width;
     request.resolution = {static_cast<LONG>(caps.ulLogPixelsX),
                           static_cast<LONG>(caps.ulLogPixelsY)};
     if (!platform::engine::RealizeFont(request, font)) return false;

@@ -3,6 +3,7 @@
 // changes the drawing state that the following drawing calls carry.
 #include "tools/jobscript/job_script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -783,12 +784,29 @@ bool OnImage(Reader& r, const Words& words) {
   return true;
 }
 
-// font "FAMILY" HEIGHT [angle TENTHS] [weight W] [italic] [underline] [strikeout]:
-// the font of the following text lines.
+// The font line's words that take a value: what the value is, its range and
+// the member it sets.
+struct FontValue {
+  const char* name;
+  const char* what;
+  long long low, high;
+  LONG FontParams::*member;
+};
+
+// clang-format off
+constexpr FontValue kFontValues[] = {
+    {"angle",  "escapement", -3600, 3600,                         &FontParams::angle},
+    {"weight", "weight",     1,     1000,                         &FontParams::weight},
+    {"width",  "font width", 1,     platform::engine::kMaxEmHeight, &FontParams::width},
+};
+// clang-format on
+
+// font "FAMILY" HEIGHT [angle TENTHS] [weight W] [width W] [italic] [underline]
+// [strikeout]: the font of the following text lines.
 bool OnFont(Reader& r, const Words& words) {
   const char* form =
-      "expected: font \"FAMILY\" HEIGHT [angle TENTHS] [weight W] [italic] [underline] "
-      "[strikeout]";
+      "expected: font \"FAMILY\" HEIGHT [angle TENTHS] [weight W] [width W] [italic] "
+      "[underline] [strikeout]";
   if (words.size() < 3) return Fail(r, form);
   FontParams f;
   f.family = words[1].text;
@@ -796,7 +814,7 @@ bool OnFont(Reader& r, const Words& words) {
   long long n = 0;
   if (!Integer(r, words[2], "font height", 1, platform::engine::kMaxEmHeight, &n)) return false;
   f.height = static_cast<LONG>(n);
-  bool angle = false, weight = false;
+  std::vector<std::string> seen;
   for (std::size_t i = 3; i < words.size(); ++i) {
     const Word& w = words[i];
     bool* flag = w.quoted                ? nullptr
@@ -804,28 +822,25 @@ bool OnFont(Reader& r, const Words& words) {
                  : w.text == "underline" ? &f.underline
                  : w.text == "strikeout" ? &f.strikeout
                                          : nullptr;
+    const FontValue* value = nullptr;
+    for (const FontValue& v : kFontValues) {
+      if (!w.quoted && w.text == v.name) value = &v;
+    }
+    if (flag == nullptr && value == nullptr) {
+      return Fail(
+          r, "'" + w.text + "': a font takes angle, weight, width, italic, underline, strikeout");
+    }
+    if (std::find(seen.begin(), seen.end(), w.text) != seen.end()) {
+      return Fail(r, "a font takes " + w.text + " once");
+    }
+    seen.push_back(w.text);
     if (flag != nullptr) {
-      if (*flag) return Fail(r, "a font takes " + w.text + " once");
       *flag = true;
       continue;
     }
-    bool* seen = w.quoted             ? nullptr
-                 : w.text == "angle"  ? &angle
-                 : w.text == "weight" ? &weight
-                                      : nullptr;
-    if (seen == nullptr) {
-      return Fail(r, "'" + w.text + "': a font takes angle, weight, italic, underline, strikeout");
-    }
-    if (*seen) return Fail(r, "a font takes " + w.text + " once");
-    *seen = true;
     if (i + 1 >= words.size()) return Fail(r, "'" + w.text + "' needs a value");
-    if (seen == &angle) {
-      if (!Integer(r, words[++i], "escapement", -3600, 3600, &n)) return false;
-      f.angle = static_cast<LONG>(n);
-    } else {
-      if (!Integer(r, words[++i], "weight", 1, 1000, &n)) return false;
-      f.weight = static_cast<LONG>(n);
-    }
+    if (!Integer(r, words[++i], value->what, value->low, value->high, &n)) return false;
+    f.*(value->member) = static_cast<LONG>(n);
   }
   r.state.font = std::move(f);
   return true;

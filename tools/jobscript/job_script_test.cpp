@@ -164,7 +164,7 @@ TEST(JobScript, TextLinesCarryTheirFontAndString) {
   Job job;
   ScriptError error;
   const std::string text = Wrap(
-      "font \"ＭＳ ゴシック\" 240 angle 900 weight 700 italic underline strikeout\n"
+      "font \"ＭＳ ゴシック\" 240 angle 900 weight 700 width 120 italic underline strikeout\n"
       "brush solid #ff0000\n"
       "mix copypen nop\n"
       "clip rect 0 0 500 500\n"
@@ -181,6 +181,7 @@ TEST(JobScript, TextLinesCarryTheirFontAndString) {
   EXPECT_EQ(first.font.height, 240);
   EXPECT_EQ(first.font.angle, 900);
   EXPECT_EQ(first.font.weight, 700);
+  EXPECT_EQ(first.font.width, 120);
   EXPECT_TRUE(first.font.italic && first.font.underline && first.font.strikeout);
   EXPECT_EQ(first.text.origin.x, 1000);
   EXPECT_EQ(first.text.origin.y, 2000);
@@ -194,6 +195,7 @@ TEST(JobScript, TextLinesCarryTheirFontAndString) {
   EXPECT_EQ(second.font.family, "Sans");
   EXPECT_EQ(second.font.angle, 0);
   EXPECT_EQ(second.font.weight, 400);
+  EXPECT_EQ(second.font.width, 0);
   EXPECT_FALSE(second.font.italic || second.font.underline || second.font.strikeout);
   EXPECT_TRUE(second.text.byGlyphs);
   EXPECT_EQ(second.text.glyphs, (std::vector<HGLYPH>{36, 37, 36}));
@@ -250,13 +252,14 @@ const BadLine kBadLines[] = {
     {"text outside a page", "start-document\nfont Sans 40\ntext 1 1 A\nend-document\n", 3,
      "text outside a page"},
     {"font without height", Wrap("font \"Sans\"\n"), 3,
-     "expected: font \"FAMILY\" HEIGHT [angle TENTHS] [weight W] [italic] [underline] "
-     "[strikeout]"},
+     "expected: font \"FAMILY\" HEIGHT [angle TENTHS] [weight W] [width W] [italic] "
+     "[underline] [strikeout]"},
     {"font height", Wrap("font \"Sans\" 0\n"), 3, "font height 0 is outside 1 to 8191"},
     {"font height too large", Wrap("font Sans 8192\n"), 3, "font height 8192 is outside 1 to 8191"},
     {"font family empty", Wrap("font \"\" 40\n"), 3, "the font family is empty"},
     {"font word", Wrap("font Sans 40 bold\n"), 3,
-     "'bold': a font takes angle, weight, italic, underline, strikeout"},
+     "'bold': a font takes angle, weight, width, italic, underline, strikeout"},
+    {"font width", Wrap("font Sans 40 width 0\n"), 3, "font width 0 is outside 1 to 8191"},
     {"font angle", Wrap("font Sans 40 angle 3601\n"), 3,
      "escapement 3601 is outside -3600 to 3600"},
     {"font weight twice", Wrap("font Sans 40 weight 700 weight 400\n"), 3,
