@@ -19,6 +19,7 @@
 #include "platform/base/memory.h"
 #include "platform/base/text.h"
 #include "platform/engine/engine_internal.h"
+#include "platform/engine/fonts.h"
 #include "platform/modules/modules.h"
 #include "platform/spooler/spooler.h"
 
@@ -558,6 +559,50 @@ TEST_F(EngineDeviceContext, BandingReplaysThePageIntoEveryBand) {
   EXPECT_EQ(fake::TakeLog(),
             (Log{"DrvStartPage " + id, "DrvStartBanding", "band 0 ink 0", "band 100 ink 0",
                  "band 200 ink 0", "band 300 ink 0", "DrvSendPage " + id}));
+  ASSERT_TRUE(dc->EndDocument());
+}
+
+TEST_F(EngineDeviceContext, RealisedTextIsDrawnAcrossBands) {
+  // A string whose glyphs straddle the first two bands, with its underline, drawn
+  // by the engine: the bands together hold the ink of the string drawn at once.
+  fake::config.bandHeight = 100;
+  fake::config.hooks = HOOK_BITBLT;
+  platform::engine::Font font;
+  ASSERT_TRUE(platform::engine::RealizeFont({u"Liberation Sans", 40}, &font));
+  platform::engine::TextLayout layout;
+  ASSERT_TRUE(platform::engine::LayoutText(font, u"Plan 7", {100, 110}, &layout));
+  platform::engine::TextLines lines =
+      platform::engine::MakeTextLines(font, layout, {100, 110}, true, false);
+  ASSERT_EQ(lines.rects.size(), 1u);
+
+  Bitmap page = Bitmap::Create({800, 300}, BMF_1BPP, BMF_TOPDOWN);
+  RECTL all{0, 0, 800, 300};
+  EngEraseSurface(page.Get(), &all, 1);
+  Brush black = Brush::Solid(0);
+  std::vector<RECTL> extra = lines.rects;
+  extra.push_back({0, 0, 0, 0});
+  ASSERT_TRUE(EngTextOut(page.Get(), layout.string.Get(), font.Get(), nullptr, extra.data(),
+                         nullptr, black.Get(), nullptr, nullptr, R2_COPYPEN));
+  long whole = fake::Ink(page.Get());
+  ASSERT_GT(whole, 200);
+
+  auto dc = Open();
+  ASSERT_NE(dc, nullptr);
+  ASSERT_TRUE(dc->StartDocument(u"Text"));
+  ASSERT_TRUE(dc->StartPage());
+  ASSERT_TRUE(dc->TextOut(layout.string, font, Clip::None(), lines.rects, nullptr,
+                          dc->SolidBrush(0), nullptr, R2_COPYPEN));
+  fake::TakeLog();
+  ASSERT_TRUE(dc->EndPage());
+  long banded = 0, inked = 0;
+  for (const std::string& entry : fake::TakeLog()) {
+    if (entry.rfind("band ", 0) != 0) continue;
+    long ink = std::stol(entry.substr(entry.find(" ink ") + 5));
+    banded += ink;
+    inked += ink > 0;
+  }
+  EXPECT_EQ(banded, whole);
+  EXPECT_EQ(inked, 2);
   ASSERT_TRUE(dc->EndDocument());
 }
 

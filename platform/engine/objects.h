@@ -258,8 +258,11 @@ class TextString {
   std::unique_ptr<Impl> impl_;
 };
 
+class GlyphSource;
+
 // A font realisation: its metrics block, its transform and the glyph images and
-// outlines the engine hands out for it.
+// outlines the engine hands out for it. Glyphs are added by hand, or made by the
+// font's glyph source (fonts.h) when a driver first asks for them.
 class Font {
  public:
   Font();
@@ -273,6 +276,11 @@ class Font {
   // A glyph image: rows of (width + 7) / 8 bytes, top row first.
   Font& AddGlyphBits(HGLYPH hg, POINTL origin, SIZEL size, std::vector<BYTE> rows);
   Font& AddGlyphOutline(HGLYPH hg, const Path& outline);
+  // A glyph, image or outline not added by hand is made by `source` when first
+  // asked for and kept for the font's life; FONTOBJ_cGetAllGlyphHandles then
+  // gives the source's handles, 0 to its glyph count - 1.
+  Font& SetGlyphSource(std::shared_ptr<const GlyphSource> source);
+  const GlyphSource* glyphSource() const;
   FONTOBJ* Get() const;
 
   struct Impl;

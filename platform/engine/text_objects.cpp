@@ -4,9 +4,11 @@
 #include <atomic>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 #include "platform/base/codepage.h"
 #include "platform/engine/engine_internal.h"
+#include "platform/engine/fonts.h"
 #include "platform/engine/objects.h"
 
 namespace platform::engine {
@@ -100,11 +102,37 @@ namespace {
 
 std::atomic<ULONG> nextFontUniq{1};
 
+// The bytes of glyph images a font keeps that its glyph source made. Beyond
+// them the made images are retired and made again when asked for; retired images
+// are freed when the budget runs out the next time. A string of many large
+// glyphs thus never holds more than twice this, and an image handed out stays
+// valid at least until the font's next FONTOBJ_cGetGlyphs on the same thread
+// (all a driver may rely on), and far longer for a driver on another thread that
+// shares the font.
+constexpr std::size_t kMadeImageBudget = 32u << 20;
+
 struct Glyph {
   GLYPHDATA data{};
+  bool measured = false;            // data holds the glyph's metrics
+  bool madeBits = false;            // the image came from the glyph source
   std::vector<std::uint64_t> bits;  // a GLYPHBITS block, 8-byte aligned
   std::unique_ptr<Path> outline;
 };
+
+// Keeps the image as a GLYPHBITS block and its ink box.
+void StoreBits(Glyph& g, POINTL origin, SIZEL size, std::vector<BYTE> rows) {
+  std::size_t rowBytes = size.cx > 0 ? (static_cast<std::size_t>(size.cx) + 7) / 8 : 0;
+  std::size_t data = rowBytes * static_cast<std::size_t>(size.cy > 0 ? size.cy : 0);
+  rows.resize(data, 0);
+  std::size_t total = offsetof(GLYPHBITS, aj) + std::max<std::size_t>(data, 1);
+  g.bits.assign((total + 7) / 8, 0);
+  auto* gb = reinterpret_cast<GLYPHBITS*>(g.bits.data());
+  gb->ptlOrigin = origin;
+  gb->sizlBitmap = size;
+  if (data > 0)
+    std::memcpy(reinterpret_cast<BYTE*>(gb) + offsetof(GLYPHBITS, aj), rows.data(), data);
+  g.data.rclInk = {origin.x, origin.y, origin.x + size.cx, origin.y + size.cy};
+}
 
 }  // namespace
 
@@ -112,7 +140,11 @@ struct Font::Impl {
   FONTOBJ fo{};
   std::vector<std::uint64_t> metrics;  // the IFIMETRICS block with its names
   Transform transform;
+  std::shared_ptr<const GlyphSource> source;
+  std::mutex lock;  // glyphs are made while a driver on another thread reads others
   std::map<HGLYPH, Glyph> glyphs;
+  std::size_t madeBytes = 0;  // of the images the source made, kept now
+  std::vector<std::vector<std::uint64_t>> retired;
 
   Impl() {
     fo.iUniq = nextFontUniq++;
@@ -124,6 +156,57 @@ struct Font::Impl {
   static ObjectTable<FONTOBJ, Impl>& Table() {
     static auto* table = new ObjectTable<FONTOBJ, Impl>;
     return *table;
+  }
+
+  // Retires the images the source made, to make room for `bytes` more, and frees
+  // those retired before.
+  void MakeRoom(std::size_t bytes) {
+    if (madeBytes + bytes <= kMadeImageBudget) return;
+    retired.clear();
+    for (auto& [hg, g] : glyphs) {
+      if (!g.madeBits) continue;
+      retired.push_back(std::move(g.bits));
+      g.bits.clear();
+      g.madeBits = false;
+    }
+    madeBytes = 0;
+  }
+
+  // The glyph with its image (FO_GLYPHBITS) or outline (FO_PATHOBJ), made by the
+  // source when it was not added by hand; null when neither has it. Called with
+  // `lock` held; the glyph's record stays where it is for the font's life.
+  Glyph* Find(HGLYPH hg, ULONG mode) {
+    auto it = glyphs.find(hg);
+    Glyph* g = it != glyphs.end() ? &it->second : nullptr;
+    bool has = g != nullptr && (mode == FO_GLYPHBITS ? !g->bits.empty() : g->outline != nullptr);
+    if (has || source == nullptr) return has ? g : nullptr;
+    GLYPHDATA data{};
+    if (g == nullptr || !g->measured) {
+      if (!source->Metrics(hg, &data)) return nullptr;
+    }
+    GlyphImage image;
+    Path outline;
+    if (mode == FO_GLYPHBITS ? !source->Image(hg, &image) : !source->Outline(hg, &outline)) {
+      return nullptr;
+    }
+    if (g == nullptr) g = &glyphs[hg];
+    if (!g->measured) {
+      RECTL ink = g->data.rclInk;
+      g->data = data;
+      g->data.rclInk = ink;
+      g->measured = true;
+    }
+    g->data.hg = hg;
+    if (mode == FO_GLYPHBITS) {
+      std::size_t bytes = image.rows.size();
+      MakeRoom(bytes);
+      StoreBits(*g, image.origin, image.size, std::move(image.rows));
+      g->madeBits = true;
+      madeBytes += bytes;
+    } else {
+      g->outline = std::make_unique<Path>(std::move(outline));
+    }
+    return g;
   }
 };
 
@@ -173,25 +256,18 @@ Font& Font::SetTransform(const Transform& transform) {
 }
 
 Font& Font::AddGlyphBits(HGLYPH hg, POINTL origin, SIZEL size, std::vector<BYTE> rows) {
+  std::lock_guard<std::mutex> guard(impl_->lock);
   Glyph& g = impl_->glyphs[hg];
-  std::size_t rowBytes = size.cx > 0 ? (static_cast<std::size_t>(size.cx) + 7) / 8 : 0;
-  std::size_t data = rowBytes * static_cast<std::size_t>(size.cy > 0 ? size.cy : 0);
-  rows.resize(data, 0);
-  std::size_t total = offsetof(GLYPHBITS, aj) + std::max<std::size_t>(data, 1);
-  g.bits.assign((total + 7) / 8, 0);
-  auto* gb = reinterpret_cast<GLYPHBITS*>(g.bits.data());
-  gb->ptlOrigin = origin;
-  gb->sizlBitmap = size;
-  if (data > 0)
-    std::memcpy(reinterpret_cast<BYTE*>(gb) + offsetof(GLYPHBITS, aj), rows.data(), data);
+  StoreBits(g, origin, size, std::move(rows));
+  g.madeBits = false;
   g.data.hg = hg;
   g.data.fxD = ToFix(size.cx);
   g.data.fxA = ToFix(origin.x);
   g.data.fxAB = ToFix(origin.x + size.cx);
   g.data.fxInkTop = ToFix(-origin.y);
   g.data.fxInkBottom = ToFix(-(origin.y + size.cy));
-  g.data.rclInk = {origin.x, origin.y, origin.x + size.cx, origin.y + size.cy};
   g.data.ptqD.x.HighPart = size.cx;
+  g.measured = true;
   if (impl_->fo.cxMax < static_cast<ULONG>(std::max<LONG>(size.cx, 0))) {
     impl_->fo.cxMax = static_cast<ULONG>(size.cx);
   }
@@ -199,11 +275,20 @@ Font& Font::AddGlyphBits(HGLYPH hg, POINTL origin, SIZEL size, std::vector<BYTE>
 }
 
 Font& Font::AddGlyphOutline(HGLYPH hg, const Path& outline) {
+  std::lock_guard<std::mutex> guard(impl_->lock);
   Glyph& g = impl_->glyphs[hg];
   g.data.hg = hg;
   g.outline = std::make_unique<Path>(outline);
   return *this;
 }
+
+Font& Font::SetGlyphSource(std::shared_ptr<const GlyphSource> source) {
+  std::lock_guard<std::mutex> guard(impl_->lock);
+  impl_->source = std::move(source);
+  return *this;
+}
+
+const GlyphSource* Font::glyphSource() const { return impl_->source.get(); }
 
 FONTOBJ* Font::Get() const { return &impl_->fo; }
 
@@ -258,26 +343,29 @@ QXAPI ULONG FONTOBJ_cGetGlyphs(FONTOBJ* pfo, ULONG iMode, ULONG cGlyph, HGLYPH* 
   if (ppvGlyph != nullptr) *ppvGlyph = nullptr;
   FontImpl* impl = FontImpl::Table().Find(pfo);
   if (impl == nullptr || cGlyph == 0 || phg == nullptr || ppvGlyph == nullptr) return 0;
-  auto it = impl->glyphs.find(phg[0]);
-  if (it == impl->glyphs.end()) return 0;
-  platform::engine::Glyph& g = it->second;
+  if (iMode != FO_GLYPHBITS && iMode != FO_PATHOBJ) return 0;
+  std::lock_guard<std::mutex> guard(impl->lock);
+  platform::engine::Glyph* g = impl->Find(phg[0], iMode);
+  if (g == nullptr) return 0;
   if (iMode == FO_GLYPHBITS) {
-    if (g.bits.empty()) return 0;
-    g.data.gdf.pgb = reinterpret_cast<GLYPHBITS*>(g.bits.data());
-  } else if (iMode == FO_PATHOBJ) {
-    if (!g.outline) return 0;
-    g.data.gdf.ppo = g.outline->Get();
-    PATHOBJ_vEnumStart(g.data.gdf.ppo);
+    g->data.gdf.pgb = reinterpret_cast<GLYPHBITS*>(g->bits.data());
   } else {
-    return 0;
+    g->data.gdf.ppo = g->outline->Get();
+    PATHOBJ_vEnumStart(g->data.gdf.ppo);
   }
-  *ppvGlyph = &g.data;
+  *ppvGlyph = &g->data;
   return 1;
 }
 
 QXAPI ULONG FONTOBJ_cGetAllGlyphHandles(FONTOBJ* pfo, HGLYPH* phg) {
   FontImpl* impl = FontImpl::Table().Find(pfo);
   if (impl == nullptr) return 0;
+  std::lock_guard<std::mutex> guard(impl->lock);
+  if (impl->source != nullptr) {
+    ULONG count = impl->source->GlyphCount();
+    for (ULONG i = 0; phg != nullptr && i < count; ++i) phg[i] = i;
+    return count;
+  }
   if (phg != nullptr) {
     for (const auto& [hg, glyph] : impl->glyphs) *phg++ = hg;
   }

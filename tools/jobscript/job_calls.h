@@ -81,6 +81,34 @@ struct ImageParams {
   ULONG stretchMode = 3;  // COLORONCOLOR
 };
 
+// The font of text lines: the family as the application names it, the em height
+// in device pixels, the escapement in tenths of a degree counter-clockwise, the
+// weight (FW_*), the average character width in pixels (0: the face's own) and
+// the styles. A height of 0: no font selected yet.
+struct FontParams {
+  std::string family;  // UTF-8
+  LONG height = 0;
+  LONG angle = 0;
+  LONG weight = 400;
+  LONG width = 0;
+  bool italic = false;
+  bool underline = false;
+  bool strikeout = false;
+  bool operator==(const FontParams&) const = default;
+};
+
+// A string drawn at a point: the origin of its baseline in device pixels, its
+// characters or the face's glyph indices, and the colour of an opaque box behind
+// it (the box of the string's cells).
+struct TextParams {
+  POINTL origin = {0, 0};
+  std::u16string text;
+  std::vector<HGLYPH> glyphs;
+  bool byGlyphs = false;
+  bool opaque = false;
+  COLORREF background = 0xFFFFFF;
+};
+
 enum class CallKind {
   kStartDocument,
   kStartPage,
@@ -94,6 +122,7 @@ enum class CallKind {
   kStrokeAndFill,
   kPaint,
   kImage,  // `image`, with the clip and the brush of the state
+  kText,   // `text` in `font`, with the brush (its colour), the clip and the mix of the state
 };
 
 struct JobCall {
@@ -112,6 +141,8 @@ struct JobCall {
   FLONG fillMode = 1;  // FP_ALTERNATEMODE or FP_WINDINGMODE
   POINTL brushOrigin = {0, 0};
   ImageParams image;
+  FontParams font;
+  TextParams text;
 };
 
 struct Job {

@@ -11,6 +11,7 @@
 #include "platform/base/text.h"
 #include "platform/engine/device_context.h"
 #include "platform/engine/engine_objects.h"
+#include "platform/engine/fonts.h"
 #include "platform/spooler/spooler.h"
 #include "tools/jobscript/record_assignment.h"
 
@@ -22,6 +23,7 @@ using platform::engine::Bitmap;
 using platform::engine::Brush;
 using platform::engine::Clip;
 using platform::engine::DeviceContext;
+using platform::engine::Font;
 using platform::engine::LineAttributes;
 using platform::engine::Path;
 using platform::engine::Transform;
@@ -165,6 +167,8 @@ const char* KindName(CallKind kind) {
       return "paint";
     case CallKind::kImage:
       return "image";
+    case CallKind::kText:
+      return "text";
   }
   return "call";
 }
@@ -187,6 +191,9 @@ struct Run {
   std::vector<unsigned char> settings;
   PlayResult result;
   int page = 0;
+  // Fonts realised so far, so that every text line in one font shares one
+  // realisation, as an application's selected font does.
+  std::vector<std::pair<FontParams, Font>> fonts;
 
   void Note(const Origin& origin, const std::string& text) const {
     if (options.note) options.note(origin, text);
@@ -220,6 +227,59 @@ struct Run {
     Brush brush = MakeBrush(*dc, call.fill, &brushOk);
     return brushOk && dc->BitBlt(&bitmap, nullptr, clip, &translation, m.target, from, {0, 0},
                                  &brush, call.brushOrigin, m.rop);
+  }
+
+  // The realisation of a font line's font for this device; false when no font
+  // can be had for it.
+  bool Realize(const FontParams& f, Font* font) {
+    for (const auto& [params, made] : fonts) {
+      if (params == f) {
+        *font = made;
+        return true;
+      }
+    }
+    const GDIINFO& caps = dc->Capabilities();
+    platform::engine::FontRequest request;
+    request.family = platform::Utf8ToWide(f.family);
+    request.emHeight = f.height;
+    request.escapement = f.angle;
+    request.weight = f.weight;
+    request.italic = f.italic;
+    request.width = f.width;
+    request.resolution = {static_cast<LONG>(caps.ulLogPixelsX),
+                          static_cast<LONG>(caps.ulLogPixelsY)};
+    if (!platform::engine::RealizeFont(request, font)) return false;
+    fonts.emplace_back(f, *font);
+    return true;
+  }
+
+  // A string in the state's font and brush: the laid-out string with its
+  // underline and strike-out as the extra rectangles (or, on a slanted baseline,
+  // as a fill of their outlines after the text) and its cells as the opaque box.
+  bool Text(const JobCall& call, const Clip& clip) {
+    const TextParams& t = call.text;
+    Font font;
+    if (!Realize(call.font, &font)) {
+      Note(call.origin, "no font can be had for \"" + call.font.family + "\"");
+      return false;
+    }
+    platform::engine::TextLayout layout;
+    bool laid = t.byGlyphs ? platform::engine::LayoutGlyphs(font, t.glyphs, t.origin, &layout)
+                           : platform::engine::LayoutText(font, t.text, t.origin, &layout);
+    if (!laid) return false;
+    platform::engine::TextLines lines = platform::engine::MakeTextLines(
+        font, layout, t.origin, call.font.underline, call.font.strikeout);
+    bool foreOk = true;
+    Brush fore = MakeBrush(*dc, call.fill, &foreOk);
+    if (!foreOk) return false;
+    RECTL box = layout.string.Get()->rclBkGround;
+    Brush back = dc->SolidBrush(t.background);
+    bool done = dc->TextOut(layout.string, font, clip, lines.rects, t.opaque ? &box : nullptr, fore,
+                            t.opaque ? &back : nullptr, call.mix, call.brushOrigin);
+    if (done && !lines.path.empty()) {
+      done = dc->FillPath(lines.path, clip, fore, call.mix, FP_WINDINGMODE, call.brushOrigin);
+    }
+    return done;
   }
 
   bool Draw(const JobCall& call) {
@@ -256,6 +316,9 @@ struct Run {
       }
       case CallKind::kImage:
         done = Image(call, clip);
+        break;
+      case CallKind::kText:
+        done = Text(call, clip);
         break;
       default:
         break;
@@ -341,7 +404,7 @@ struct Run {
 }  // namespace
 
 PlayResult PlayJob(const Job& job, const PlayOptions& options) {
-  Run run{options, job, nullptr, options.settings, {}, 0};
+  Run run{options, job, nullptr, options.settings, {}, 0, {}};
   if (!job.owner.empty()) {
     std::u16string owner = platform::Utf8ToWide(job.owner);
     platform::test::SetUserName(owner.c_str());

@@ -3,12 +3,15 @@
 // changes the drawing state that the following drawing calls carry.
 #include "tools/jobscript/job_script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "platform/base/text.h"
 #include "platform/engine/engine_objects.h"
+#include "platform/engine/fonts.h"
 #include "settings/settings_record.h"
 #include "tools/jobscript/record_assignment.h"
 
@@ -781,10 +784,119 @@ bool OnImage(Reader& r, const Words& words) {
   return true;
 }
 
-// Text comes with the driver's text output; its keywords are kept so that
-// scripts written for it fail plainly here.
-bool OnLater(Reader& r, const Words& words) {
-  return Fail(r, words[0].text + " lines are not played yet");
+// The font line's words that take a value: what the value is, its range and
+// the member it sets.
+struct FontValue {
+  const char* name;
+  const char* what;
+  long long low, high;
+  LONG FontParams::*member;
+};
+
+// clang-format off
+constexpr FontValue kFontValues[] = {
+    {"angle",  "escapement", -3600, 3600,                         &FontParams::angle},
+    {"weight", "weight",     1,     1000,                         &FontParams::weight},
+    {"width",  "font width", 1,     platform::engine::kMaxEmHeight, &FontParams::width},
+};
+// clang-format on
+
+// font "FAMILY" HEIGHT [angle TENTHS] [weight W] [width W] [italic] [underline]
+// [strikeout]: the font of the following text lines.
+bool OnFont(Reader& r, const Words& words) {
+  const char* form =
+      "expected: font \"FAMILY\" HEIGHT [angle TENTHS] [weight W] [width W] [italic] "
+      "[underline] [strikeout]";
+  if (words.size() < 3) return Fail(r, form);
+  FontParams f;
+  f.family = words[1].text;
+  if (f.family.empty()) return Fail(r, "the font family is empty");
+  long long n = 0;
+  if (!Integer(r, words[2], "font height", 1, platform::engine::kMaxEmHeight, &n)) return false;
+  f.height = static_cast<LONG>(n);
+  std::vector<std::string> seen;
+  for (std::size_t i = 3; i < words.size(); ++i) {
+    const Word& w = words[i];
+    bool* flag = w.quoted                ? nullptr
+                 : w.text == "italic"    ? &f.italic
+                 : w.text == "underline" ? &f.underline
+                 : w.text == "strikeout" ? &f.strikeout
+                                         : nullptr;
+    const FontValue* value = nullptr;
+    for (const FontValue& v : kFontValues) {
+      if (!w.quoted && w.text == v.name) value = &v;
+    }
+    if (flag == nullptr && value == nullptr) {
+      return Fail(
+          r, "'" + w.text + "': a font takes angle, weight, width, italic, underline, strikeout");
+    }
+    if (std::find(seen.begin(), seen.end(), w.text) != seen.end()) {
+      return Fail(r, "a font takes " + w.text + " once");
+    }
+    seen.push_back(w.text);
+    if (flag != nullptr) {
+      *flag = true;
+      continue;
+    }
+    if (i + 1 >= words.size()) return Fail(r, "'" + w.text + "' needs a value");
+    if (!Integer(r, words[++i], value->what, value->low, value->high, &n)) return false;
+    f.*(value->member) = static_cast<LONG>(n);
+  }
+  r.state.font = std::move(f);
+  return true;
+}
+
+// The most characters or glyphs one text line draws.
+constexpr std::size_t kMaxTextLength = 8192;
+
+// text X Y "STRING" [opaque #RRGGBB] or text X Y glyphs N ... [opaque #RRGGBB]:
+// a string at the origin of its baseline, in the state's font.
+bool OnText(Reader& r, const Words& words) {
+  const char* form = "expected: text X Y \"STRING\" | text X Y glyphs N ... [opaque #RRGGBB]";
+  if (r.place != Place::kInPage) return Fail(r, "text outside a page");
+  if (r.state.font.height == 0) return Fail(r, "text needs a font: a font line comes first");
+  if (words.size() < 4) return Fail(r, form);
+  JobCall call = r.state;
+  call.kind = CallKind::kText;
+  call.origin.line = r.line;
+  call.settings.clear();
+  call.path.clear();
+  TextParams& t = call.text;
+  t = TextParams{};
+  long long x = 0, y = 0;
+  if (!Integer(r, words[1], "text position", -0x7FFFFFF, 0x7FFFFFF, &x) ||
+      !Integer(r, words[2], "text position", -0x7FFFFFF, 0x7FFFFFF, &y)) {
+    return false;
+  }
+  t.origin = {static_cast<LONG>(x), static_cast<LONG>(y)};
+  std::size_t at = 4;
+  if (!words[3].quoted && words[3].text == "glyphs") {
+    t.byGlyphs = true;
+    for (; at < words.size() && !(words[at].text == "opaque" && !words[at].quoted); ++at) {
+      long long g = 0;
+      if (!Integer(r, words[at], "glyph index", 0, 0xFFFF, &g)) return false;
+      t.glyphs.push_back(static_cast<HGLYPH>(g));
+    }
+    if (t.glyphs.empty()) return Fail(r, "glyphs needs at least one glyph index");
+    if (t.glyphs.size() > kMaxTextLength) {
+      return Fail(r, "a text line draws at most " + std::to_string(kMaxTextLength) + " glyphs");
+    }
+  } else {
+    const std::string& utf8 = words[3].text;
+    t.text = platform::Utf8ToWide(utf8);
+    if (platform::WideToUtf8(t.text) != utf8) return Fail(r, "the text is not UTF-8");
+    if (t.text.empty()) return Fail(r, "the text is empty");
+    if (t.text.size() > kMaxTextLength) {
+      return Fail(r, "a text line draws at most " + std::to_string(kMaxTextLength) + " characters");
+    }
+  }
+  if (at < words.size()) {
+    if (words[at].text != "opaque" || at + 2 != words.size()) return Fail(r, form);
+    t.opaque = true;
+    if (!Colour(r, words[at + 1], &t.background)) return false;
+  }
+  r.job->calls.push_back(std::move(call));
+  return true;
 }
 
 struct LineKind {
@@ -819,8 +931,8 @@ constexpr LineKind kLineKinds[] = {
     {"fill",           OnFill},
     {"strokefill",     OnStrokeFill},
     {"paint",          OnPaint},
-    {"text",           OnLater},
-    {"font",           OnLater},
+    {"font",           OnFont},
+    {"text",           OnText},
     {"image",          OnImage},
 };
 // clang-format on

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine_objects.h"
 #include "tests/support/temp_root.h"
@@ -159,6 +160,54 @@ TEST(JobScript, ImagesCarryTheirRectanglesAndTheState) {
   EXPECT_TRUE(job.calls[4].image.palette.empty());
 }
 
+TEST(JobScript, TextLinesCarryTheirFontAndString) {
+  Job job;
+  ScriptError error;
+  const std::string text = Wrap(
+      "font \"ＭＳ ゴシック\" 240 angle 900 weight 700 width 120 italic underline strikeout\n"
+      "brush solid #ff0000\n"
+      "mix copypen nop\n"
+      "clip rect 0 0 500 500\n"
+      "text 1000 2000 \"A-A 図面\"\n"
+      "font Sans 100\n"
+      "text -5 7 glyphs 36 0x25 36 opaque #ffff00\n"
+      "text 0 0 \"glyphs\"\n");
+  ASSERT_TRUE(ReadJobScript(text, &job, &error)) << error.line << ": " << error.message;
+  ASSERT_EQ(job.calls.size(), 7u);
+  const JobCall& first = job.calls[2];
+  EXPECT_EQ(first.kind, CallKind::kText);
+  EXPECT_EQ(first.origin.line, 7);
+  EXPECT_EQ(first.font.family, "ＭＳ ゴシック");
+  EXPECT_EQ(first.font.height, 240);
+  EXPECT_EQ(first.font.angle, 900);
+  EXPECT_EQ(first.font.weight, 700);
+  EXPECT_EQ(first.font.width, 120);
+  EXPECT_TRUE(first.font.italic && first.font.underline && first.font.strikeout);
+  EXPECT_EQ(first.text.origin.x, 1000);
+  EXPECT_EQ(first.text.origin.y, 2000);
+  EXPECT_EQ(first.text.text, u"A-A 図面");
+  EXPECT_FALSE(first.text.byGlyphs);
+  EXPECT_FALSE(first.text.opaque);
+  EXPECT_EQ(first.fill.color, 0x0000FFu);  // the brush's colour (0x00BBGGRR)
+  EXPECT_EQ(first.mix, 0x0B0Du);
+  EXPECT_FALSE(first.clip.none);
+  const JobCall& second = job.calls[3];
+  EXPECT_EQ(second.font.family, "Sans");
+  EXPECT_EQ(second.font.angle, 0);
+  EXPECT_EQ(second.font.weight, 400);
+  EXPECT_EQ(second.font.width, 0);
+  EXPECT_FALSE(second.font.italic || second.font.underline || second.font.strikeout);
+  EXPECT_TRUE(second.text.byGlyphs);
+  EXPECT_EQ(second.text.glyphs, (std::vector<HGLYPH>{36, 37, 36}));
+  EXPECT_TRUE(second.text.text.empty());
+  EXPECT_EQ(second.text.origin.x, -5);
+  EXPECT_TRUE(second.text.opaque);
+  EXPECT_EQ(second.text.background, 0x00FFFFu);
+  // A quoted word is text, whatever it says.
+  EXPECT_FALSE(job.calls[4].text.byGlyphs);
+  EXPECT_EQ(job.calls[4].text.text, u"glyphs");
+}
+
 struct BadLine {
   const char* name;
   std::string script;
@@ -198,7 +247,41 @@ const BadLine kBadLines[] = {
     {"odd hex", Wrap("passthrough hex 1b4\n"), 3, "hexadecimal bytes come in pairs of digits"},
     {"escape payload", Wrap("escape 100 bytes 00\n"), 3,
      "'bytes': the data is hex BYTES or text \"TEXT\""},
-    {"text later", Wrap("text 10 10 \"A\"\n"), 3, "text lines are not played yet"},
+    {"text without a font", Wrap("text 10 10 \"A\"\n"), 3,
+     "text needs a font: a font line comes first"},
+    {"text outside a page", "start-document\nfont Sans 40\ntext 1 1 A\nend-document\n", 3,
+     "text outside a page"},
+    {"font without height", Wrap("font \"Sans\"\n"), 3,
+     "expected: font \"FAMILY\" HEIGHT [angle TENTHS] [weight W] [width W] [italic] "
+     "[underline] [strikeout]"},
+    {"font height", Wrap("font \"Sans\" 0\n"), 3, "font height 0 is outside 1 to 8191"},
+    {"font height too large", Wrap("font Sans 8192\n"), 3, "font height 8192 is outside 1 to 8191"},
+    {"font family empty", Wrap("font \"\" 40\n"), 3, "the font family is empty"},
+    {"font word", Wrap("font Sans 40 bold\n"), 3,
+     "'bold': a font takes angle, weight, width, italic, underline, strikeout"},
+    {"font width", Wrap("font Sans 40 width 0\n"), 3, "font width 0 is outside 1 to 8191"},
+    {"font angle", Wrap("font Sans 40 angle 3601\n"), 3,
+     "escapement 3601 is outside -3600 to 3600"},
+    {"font weight twice", Wrap("font Sans 40 weight 700 weight 400\n"), 3,
+     "a font takes weight once"},
+    {"font style twice", Wrap("font Sans 40 italic italic\n"), 3, "a font takes italic once"},
+    {"font weight value", Wrap("font Sans 40 weight\n"), 3, "'weight' needs a value"},
+    {"text position", Wrap("font Sans 40\ntext 1.5 1 A\n"), 4,
+     "'1.5' is not a whole number (text position)"},
+    {"text missing", Wrap("font Sans 40\ntext 1 1\n"), 4,
+     "expected: text X Y \"STRING\" | text X Y glyphs N ... [opaque #RRGGBB]"},
+    {"text empty", Wrap("font Sans 40\ntext 1 1 \"\"\n"), 4, "the text is empty"},
+    {"text not UTF-8", Wrap("font Sans 40\ntext 1 1 \"A\xff\"\n"), 4, "the text is not UTF-8"},
+    {"text too long", Wrap("font Sans 40\ntext 1 1 " + std::string(8193, 'x') + "\n"), 4,
+     "a text line draws at most 8192 characters"},
+    {"glyph index", Wrap("font Sans 40\ntext 1 1 glyphs 3 70000\n"), 4,
+     "glyph index 70000 is outside 0 to 65535"},
+    {"no glyphs", Wrap("font Sans 40\ntext 1 1 glyphs opaque #ffffff\n"), 4,
+     "glyphs needs at least one glyph index"},
+    {"opaque colour", Wrap("font Sans 40\ntext 1 1 A opaque yellow\n"), 4,
+     "'yellow' is not a colour #RRGGBB"},
+    {"words after the text", Wrap("font Sans 40\ntext 1 1 A B\n"), 4,
+     "expected: text X Y \"STRING\" | text X Y glyphs N ... [opaque #RRGGBB]"},
     {"image bits short", Wrap("image 24bpp 2 1 bits 000000 to 0 0 2 1\n"), 3,
      "the image's bits take 8 bytes (rows padded to 4 bytes), not 3"},
     {"image bits long", Wrap("image 1bpp 8 1 palette #000000 bits 0000000000 to 0 0 8 1\n"), 3,
@@ -302,6 +385,12 @@ TEST(JobScript, DocumentedExamplesRead) {
   ASSERT_GE(blocks.size(), 5u);
   EXPECT_TRUE(ReadJobScript(Wrap(blocks[4]), &job, &error)) << error.line << ": " << error.message;
   EXPECT_GE(job.calls.size(), 5u);
+  // The text block: each form of the text line.
+  ASSERT_GE(blocks.size(), 6u);
+  EXPECT_TRUE(ReadJobScript(Wrap(blocks[5]), &job, &error)) << error.line << ": " << error.message;
+  int texts = 0;
+  for (const JobCall& call : job.calls) texts += call.kind == CallKind::kText;
+  EXPECT_GE(texts, 3);
 }
 
 }  // namespace
