@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes examples/drawing.job: an A1 sheet (portrait, 600 dpi device pixels) of a
 bearing flange with a frame and grid references, a title block, a front view and a
-section with dimensions, centre lines, hatching and a filled rib.
+section with dimensions, centre lines, hatching, a filled rib and its lettering.
 
     python3 examples/make_drawing.py > examples/drawing.job
 """
@@ -13,6 +13,7 @@ W, H = 13795, 19595       # the printable area of the sheet on the ZQ1 (A1)
 K = 0.5522847498          # control distance of a quarter circle as a curve
 
 out = []
+state = {}  # the font the script selected last
 
 
 def emit(line):
@@ -59,67 +60,25 @@ def pen(colour, width_mm, dash=None):
     emit("dash none" if not dash else "dash " + " ".join(f(mm(d)) for d in dash))
 
 
-# A stroke font on a grid 4 wide and 6 high: each glyph is a list of polylines.
-GLYPHS = {
-    "0": [[(0, 0), (4, 0), (4, 6), (0, 6), (0, 0)], [(0, 6), (4, 0)]],
-    "1": [[(1, 1), (2, 0), (2, 6)], [(1, 6), (3, 6)]],
-    "2": [[(0, 0), (4, 0), (4, 3), (0, 3), (0, 6), (4, 6)]],
-    "3": [[(0, 0), (4, 0), (4, 6), (0, 6)], [(1, 3), (4, 3)]],
-    "4": [[(0, 0), (0, 3), (4, 3)], [(3, 0), (3, 6)]],
-    "5": [[(4, 0), (0, 0), (0, 3), (4, 3), (4, 6), (0, 6)]],
-    "6": [[(4, 0), (0, 0), (0, 6), (4, 6), (4, 3), (0, 3)]],
-    "7": [[(0, 0), (4, 0), (1, 6)]],
-    "8": [[(0, 0), (4, 0), (4, 6), (0, 6), (0, 0)], [(0, 3), (4, 3)]],
-    "9": [[(4, 3), (0, 3), (0, 0), (4, 0), (4, 6), (0, 6)]],
-    "A": [[(0, 6), (2, 0), (4, 6)], [(1, 3.5), (3, 3.5)]],
-    "B": [[(0, 0), (3, 0), (4, 1.5), (3, 3), (0, 3)], [(3, 3), (4, 4.5), (3, 6), (0, 6), (0, 0)]],
-    "C": [[(4, 0), (0, 0), (0, 6), (4, 6)]],
-    "D": [[(0, 0), (3, 0), (4, 1.5), (4, 4.5), (3, 6), (0, 6), (0, 0)]],
-    "E": [[(4, 0), (0, 0), (0, 6), (4, 6)], [(0, 3), (3, 3)]],
-    "F": [[(4, 0), (0, 0), (0, 6)], [(0, 3), (3, 3)]],
-    "G": [[(4, 0), (0, 0), (0, 6), (4, 6), (4, 3), (2, 3)]],
-    "H": [[(0, 0), (0, 6)], [(4, 0), (4, 6)], [(0, 3), (4, 3)]],
-    "I": [[(2, 0), (2, 6)], [(1, 0), (3, 0)], [(1, 6), (3, 6)]],
-    "K": [[(0, 0), (0, 6)], [(4, 0), (0, 3.5)], [(1.2, 2.6), (4, 6)]],
-    "L": [[(0, 0), (0, 6), (4, 6)]],
-    "M": [[(0, 6), (0, 0), (2, 3), (4, 0), (4, 6)]],
-    "N": [[(0, 6), (0, 0), (4, 6), (4, 0)]],
-    "O": [[(0, 0), (4, 0), (4, 6), (0, 6), (0, 0)]],
-    "P": [[(0, 6), (0, 0), (4, 0), (4, 3), (0, 3)]],
-    "Q": [[(0, 0), (4, 0), (4, 6), (0, 6), (0, 0)], [(2.5, 4), (4, 6.5)]],
-    "R": [[(0, 6), (0, 0), (4, 0), (4, 3), (0, 3), (4, 6)]],
-    "S": [[(4, 0), (0, 0), (0, 3), (4, 3), (4, 6), (0, 6)]],
-    "T": [[(0, 0), (4, 0)], [(2, 0), (2, 6)]],
-    "U": [[(0, 0), (0, 6), (4, 6), (4, 0)]],
-    "V": [[(0, 0), (2, 6), (4, 0)]],
-    "W": [[(0, 0), (1, 6), (2, 3), (3, 6), (4, 0)]],
-    "X": [[(0, 0), (4, 6)], [(4, 0), (0, 6)]],
-    "Y": [[(0, 0), (2, 3), (4, 0)], [(2, 3), (2, 6)]],
-    "Z": [[(0, 0), (4, 0), (0, 6), (4, 6)]],
-    "-": [[(1, 3), (3, 3)]],
-    ":": [[(2, 1.5), (2, 2)], [(2, 4.5), (2, 5)]],
-    ".": [[(2, 5.5), (2, 6)]],
-    "/": [[(4, 0), (0, 6)]],
-}
+# Lettering in Liberation Sans (metric-compatible with the office sans face): a
+# capital is 0.73 of the em high, so a text of height h millimetres has an em of
+# h / 0.73 and its baseline h below its top.
+CAP = 0.73
 
 
 def text(x, y, height_mm, s, colour="#000000"):
     """Lettering with its top left corner at (x, y)."""
-    u = mm(height_mm) / 6
-    pen(colour, max(0.18, height_mm / 14))
-    steps = []
-    for i, ch in enumerate(s):
-        for poly in GLYPHS.get(ch, []):
-            xy = []
-            for gx, gy in poly:
-                xy += [x + (i * 6 + gx) * u, y + gy * u]
-            steps.append(line(*xy))
-    if steps:
-        emit("stroke " + " ".join(steps))
+    emit("brush solid %s" % colour)
+    font = 'font "Liberation Sans" %d' % round(mm(height_mm) / CAP)
+    if font != state.get("font"):
+        emit(font)
+        state["font"] = font
+    emit('text %d %d "%s"' % (round(x), round(y + mm(height_mm)), s))
 
 
 def text_width(height_mm, s):
-    return len(s) * 6 * mm(height_mm) / 6 - 2 * mm(height_mm) / 6
+    """About the advance of capitals and digits in the face: 0.67 of the em."""
+    return len(s) * 0.67 * mm(height_mm) / CAP
 
 
 def arrow(x, y, dx, dy, colour):

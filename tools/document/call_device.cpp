@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <numbers>
 
 #include "tools/document/document_reader.h"
 
@@ -56,6 +58,9 @@ struct DeviceState {
   int page = 0;
   std::vector<ClipEntry> clips;
   int maskDepth = 0;  // inside a soft mask's definition nothing is drawn
+  // The font files of the page's text, kept (fz_keep_font) while the page runs
+  // so that a font's address names one font.
+  std::vector<std::pair<fz_font*, std::shared_ptr<const std::vector<BYTE>>>> fonts;
 };
 
 struct CallDevice {
@@ -491,7 +496,7 @@ void EmitPaintedRegion(fz_context* ctx, DeviceState& s, const Rendered& r, COLOR
   if (!clip.all) covered = Meet(covered, clip, DeviceArea(s));
   if (covered.rects.empty()) return;
   JobCall& call = Append(s, CallKind::kPaint);
-  call.stroke = Solid(colour);
+  call.fill = Solid(colour);
   call.clip.none = false;
   call.clip.rects = std::move(covered.rects);
 }
@@ -767,6 +772,71 @@ std::vector<PathStep> GlyphOutline(fz_context* ctx, fz_font* font, int gid, fz_m
 
 // Text as the filled (or stroked) outlines of its glyphs; glyphs without an
 // outline are drawn by MuPDF and painted as the region they cover.
+// The bytes of a font file MuPDF holds (an embedded font or one of its own), or
+// null for a font without one (a Type 3 font).
+std::shared_ptr<const std::vector<BYTE>> FontFileOf(fz_context* ctx, DeviceState& s,
+                                                    fz_font* font) {
+  for (const auto& [f, bytes] : s.fonts) {
+    if (f == font) return bytes;
+  }
+  std::shared_ptr<const std::vector<BYTE>> bytes;
+  if (font->buffer != nullptr && fz_font_t3_procs(ctx, font) == nullptr &&
+      fz_font_ft_face(ctx, font) != nullptr) {
+    unsigned char* data = nullptr;
+    const std::size_t size = fz_buffer_storage(ctx, font->buffer, &data);
+    if (data != nullptr && size > 0) {
+      bytes = std::make_shared<const std::vector<BYTE>>(data, data + size);
+    }
+  }
+  s.fonts.emplace_back(fz_keep_font(ctx, font), bytes);
+  return bytes;
+}
+
+// A span of text as the engine's text call, in the document's own font at the
+// size and angle the page gives it, each glyph where the document puts it: so
+// the driver prints it as labels or glyph images, as it decides. False (nothing
+// appended) when the span cannot go that way: a font without a file, a mirrored,
+// slanted or stretched text matrix, or a size the engine does not realise.
+bool TextCall(fz_context* ctx, DeviceState& s, const fz_text_span* span, fz_matrix ctm,
+              COLORREF colour, const ClipParams& clip) {
+  fz_matrix m = span->trm;
+  m.e = m.f = 0;
+  m = fz_concat(m, ctm);
+  const double w = std::hypot(m.a, m.b);
+  const double h = std::hypot(m.c, m.d);
+  // Glyph space runs y up, the device y down: an upright em has (c, d) = (b, -a).
+  if (w <= 0 || std::fabs(w - h) > 0.02 * h) return false;
+  if (std::fabs(m.c - m.b) > 0.02 * h || std::fabs(m.d + m.a) > 0.02 * h) return false;
+  const long height = std::lround(h);
+  if (height < 1 || height > 8191) return false;
+  std::shared_ptr<const std::vector<BYTE>> file = FontFileOf(ctx, s, span->font);
+  if (file == nullptr) return false;
+  JobCall& call = Append(s, CallKind::kText);
+  call.font.family = fz_font_name(ctx, span->font);
+  call.font.height = static_cast<LONG>(height);
+  call.font.angle = static_cast<LONG>(std::lround(std::atan2(-m.b, m.a) * 1800 / std::numbers::pi));
+  call.font.file = std::move(file);
+  call.fill = Solid(colour);
+  call.clip = clip;
+  jobscript::TextParams& t = call.text;
+  for (int i = 0; i < span->len; ++i) {
+    const fz_text_item& item = span->items[i];
+    if (item.gid < 0) continue;
+    const fz_point p = fz_transform_point_xy(item.x, item.y, ctm);
+    t.positions.push_back({ToLong(std::lround(p.x)), ToLong(std::lround(p.y))});
+    t.glyphs.push_back(static_cast<HGLYPH>(item.gid));
+    // One character for each glyph; one the document does not name, or one
+    // beyond 16 bits, is the replacement character.
+    t.text += item.ucs > 0 && item.ucs < 0xD800          ? static_cast<char16_t>(item.ucs)
+              : item.ucs >= 0xE000 && item.ucs <= 0xFFFF ? static_cast<char16_t>(item.ucs)
+                                                         : u'\uFFFD';
+  }
+  t.byGlyphs = true;
+  if (!t.positions.empty()) t.origin = t.positions.front();
+  if (t.glyphs.empty()) s.job->calls.pop_back();
+  return true;
+}
+
 void DrawText(fz_context* ctx, DeviceState& s, const fz_text* text, const fz_stroke_state* stroke,
               fz_matrix ctm, COLORREF colour) {
   Mark whole{stroke ? Mark::kStrokeText : Mark::kFillText};
@@ -777,6 +847,7 @@ void DrawText(fz_context* ctx, DeviceState& s, const fz_text* text, const fz_str
   if (!ClipOf(ctx, s, MarkPixels(ctx, whole), clip)) return;
   bool bitmapGlyphs = false;
   for (const fz_text_span* span = text->head; span != nullptr; span = span->next) {
+    if (stroke == nullptr && TextCall(ctx, s, span, ctm, colour, clip)) continue;
     for (int i = 0; i < span->len; ++i) {
       const fz_text_item& item = span->items[i];
       if (item.gid < 0) continue;
@@ -947,6 +1018,7 @@ void EndMask(fz_context*, fz_device* dev) {
 
 void DropDevice(fz_context* ctx, fz_device* dev) {
   for (ClipEntry& e : StateOf(dev).clips) DropClip(ctx, e);
+  for (auto& f : StateOf(dev).fonts) fz_drop_font(ctx, f.first);
   delete reinterpret_cast<CallDevice*>(dev)->state;
   reinterpret_cast<CallDevice*>(dev)->state = nullptr;
 }

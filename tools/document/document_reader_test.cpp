@@ -227,15 +227,24 @@ TEST(DocumentReader, PagesBecomeTheEngineCallsThatDrawThem) {
   }
   EXPECT_NEAR(area, 30 * 40, 120);  // the triangle's area, 60 x 40 / 2
 
-  // The text: its glyphs' outlines, filled, between the clip and the image.
-  std::size_t i = 4;
-  int glyphs = 0;
-  for (; i < d.size() && d[i]->kind == CallKind::kFill; ++i) {
-    ++glyphs;
-    EXPECT_EQ(d[i]->fillMode, static_cast<FLONG>(FP_WINDINGMODE));
-    EXPECT_TRUE(d[i]->clip.none);
-  }
-  EXPECT_EQ(glyphs, 2);
+  // The text: one text call in the document's own font (its file's bytes), 12
+  // pixels to the em, upright, each glyph where the page puts it, with its
+  // characters, in black.
+  const JobCall& text = *d[4];
+  ASSERT_EQ(text.kind, CallKind::kText);
+  ASSERT_NE(text.font.file, nullptr);
+  EXPECT_GT(text.font.file->size(), 1000u);
+  EXPECT_EQ(text.font.height, 12);
+  EXPECT_EQ(text.font.angle, 0);
+  EXPECT_EQ(text.text.text, u"Hi");
+  ASSERT_EQ(text.text.glyphs.size(), 2u);
+  ASSERT_EQ(text.text.positions.size(), 2u);
+  EXPECT_EQ(text.text.positions[0].x, 130);
+  EXPECT_EQ(text.text.positions[0].y, 40);
+  EXPECT_GT(text.text.positions[1].x, 130);
+  EXPECT_EQ(text.text.positions[1].y, 40);
+  EXPECT_EQ(text.fill.color, 0u);
+  std::size_t i = 5;
 
   // The image: its own pixels, red, green, blue bytes, stretched to 20 x 20.
   ASSERT_LT(i, d.size());

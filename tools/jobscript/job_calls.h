@@ -4,6 +4,7 @@
 // calls, and one player (job_player.h) turns them into device-context calls.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,10 @@ struct FontParams {
   bool italic = false;
   bool underline = false;
   bool strikeout = false;
+  // A font a document carries: the font file's bytes and the face in it (the
+  // family then only names it). Fonts of one file share the bytes.
+  std::shared_ptr<const std::vector<BYTE>> file;
+  int faceIndex = 0;
   bool operator==(const FontParams&) const = default;
 };
 
@@ -107,6 +112,9 @@ struct TextParams {
   bool byGlyphs = false;
   bool opaque = false;
   COLORREF background = 0xFFFFFF;
+  // Where each glyph of `glyphs` stands, as a document places them (then `text`
+  // holds one character for each glyph, and the string goes with both).
+  std::vector<POINTL> positions;
 };
 
 enum class CallKind {
@@ -133,8 +141,8 @@ struct JobCall {
   std::vector<unsigned char> data;
   ULONG outputSize = 0;
   std::vector<PathStep> path;
-  BrushParams stroke;  // the pen of strokes, the brush of paints
-  BrushParams fill;
+  BrushParams stroke;  // the pen of strokes
+  BrushParams fill;    // the brush of fills, paints and text
   LineParams line;
   ClipParams clip;
   MIX mix = 0x0D0D;    // foreground and background raster operations (R2_COPYPEN)

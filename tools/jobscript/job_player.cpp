@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <tuple>
 
 #include "platform/base/error.h"
 #include "platform/base/system.h"
@@ -194,6 +195,8 @@ struct Run {
   // Fonts realised so far, so that every text line in one font shares one
   // realisation, as an application's selected font does.
   std::vector<std::pair<FontParams, Font>> fonts;
+  std::vector<std::tuple<std::shared_ptr<const std::vector<BYTE>>, int, platform::engine::FontFile>>
+      files;
 
   void Note(const Origin& origin, const std::string& text) const {
     if (options.note) options.note(origin, text);
@@ -239,6 +242,11 @@ struct Run {
       }
     }
     const GDIINFO& caps = dc->Capabilities();
+    platform::engine::FontFile file;
+    if (f.file != nullptr) {
+      file = FileOf(f);
+      if (!file.valid()) return false;
+    }
     platform::engine::FontRequest request;
     request.family = platform::Utf8ToWide(f.family);
     request.emHeight = f.height;
@@ -248,9 +256,36 @@ struct Run {
     request.width = f.width;
     request.resolution = {static_cast<LONG>(caps.ulLogPixelsX),
                           static_cast<LONG>(caps.ulLogPixelsY)};
-    if (!platform::engine::RealizeFont(request, font)) return false;
+    const bool made = f.file != nullptr ? platform::engine::RealizeFont(file, request, font)
+                                        : platform::engine::RealizeFont(request, font);
+    if (!made) return false;
     fonts.emplace_back(f, *font);
     return true;
+  }
+
+  // The face of a document's font file, opened once for all its sizes.
+  platform::engine::FontFile FileOf(const FontParams& f) {
+    for (const auto& [bytes, index, file] : files) {
+      if (bytes == f.file && index == f.faceIndex) return file;
+    }
+    platform::engine::FontFile file = platform::engine::FontFile::OpenMemory(*f.file, f.faceIndex);
+    files.emplace_back(f.file, f.faceIndex, file);
+    return file;
+  }
+
+  // A string whose glyphs stand where the document put them.
+  bool PlacedText(const JobCall& call, const Font& font, const Clip& clip) {
+    const TextParams& t = call.text;
+    std::vector<platform::engine::GlyphPlacement> glyphs;
+    for (std::size_t i = 0; i < t.glyphs.size() && i < t.positions.size(); ++i) {
+      glyphs.push_back({t.glyphs[i], t.positions[i]});
+    }
+    std::u16string text = t.text.size() == glyphs.size() ? t.text : std::u16string();
+    platform::engine::TextString string(glyphs, text, text.empty() ? SO_GLYPHINDEX_TEXTOUT : 0);
+    bool foreOk = true;
+    Brush fore = MakeBrush(*dc, call.fill, &foreOk);
+    if (!foreOk) return false;
+    return dc->TextOut(string, font, clip, {}, nullptr, fore, nullptr, call.mix, call.brushOrigin);
   }
 
   // A string in the state's font and brush: the laid-out string with its
@@ -263,6 +298,7 @@ struct Run {
       Note(call.origin, "no font can be had for \"" + call.font.family + "\"");
       return false;
     }
+    if (!t.positions.empty()) return PlacedText(call, font, clip);
     platform::engine::TextLayout layout;
     bool laid = t.byGlyphs ? platform::engine::LayoutGlyphs(font, t.glyphs, t.origin, &layout)
                            : platform::engine::LayoutText(font, t.text, t.origin, &layout);
@@ -404,7 +440,7 @@ struct Run {
 }  // namespace
 
 PlayResult PlayJob(const Job& job, const PlayOptions& options) {
-  Run run{options, job, nullptr, options.settings, {}, 0, {}};
+  Run run{options, job, nullptr, options.settings, {}, 0, {}, {}};
   if (!job.owner.empty()) {
     std::u16string owner = platform::Utf8ToWide(job.owner);
     platform::test::SetUserName(owner.c_str());
