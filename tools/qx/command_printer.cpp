@@ -380,6 +380,13 @@ int Add(const PrinterOptions& o) {
     return Fail("printer: cannot add " + o.name + " (error " + std::to_string(GetLastError()) +
                 ")");
   }
+  // The spooler initialises a printer it installs: the driver writes its
+  // printer data, the cache file and the printer-sticky record.
+  constexpr int kPrinterEventInitialize = 3;
+  if (!platform::RunPrinterEvent(name, kPrinterEventInitialize)) {
+    std::fprintf(stderr, "printer: %s was added, but its driver did not initialise it (error %u)\n",
+                 o.name.c_str(), GetLastError());
+  }
   std::printf("added %s: driver \"%s\", port %s\n", o.name.c_str(),
               WideToUtf8(p.driver.name).c_str(), WideToUtf8(p.portName).c_str());
   return 0;
