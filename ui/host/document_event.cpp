@@ -7,6 +7,7 @@
 
 #include "platform/engine/device_context.h"
 #include "settings/device_info_file.h"
+#include "ui/host/job_control.h"
 #include "ui/host/printer_access.h"
 
 namespace ui {
@@ -117,13 +118,31 @@ int StartPage(HANDLE printer, HDC hdc) {
   return 1;
 }
 
-// The authentication step at the start of a document: it asks the render
-// library for its functions; the job-control library then takes over the
-// user's authentication when it is installed.
-void Authenticate(HDC hdc) {
+// The authentication step at the start of a document: on a printer that asks
+// users to authenticate, the job-control library is told to get the user's
+// name now (it asks the user itself when it has none), before the job header
+// needs it.
+void Authenticate(HANDLE printer, HDC hdc) {
+  constexpr DWORD kFunctionAskUser = 0x400000;
+  constexpr DWORD kAttributeKind = 4;
+  constexpr DWORD kAttributeAsks = 0x100 | 0x200;
   DWORD function = 0;
-  ExtEscape(hdc, kEscapePrinterFunction, 0, nullptr, sizeof function,
-            reinterpret_cast<LPSTR>(&function));
+  if (ExtEscape(hdc, kEscapePrinterFunction, 0, nullptr, sizeof function,
+                reinterpret_cast<LPSTR>(&function)) <= 0 ||
+      !(function & kFunctionAskUser) || SystemMajorVersion() < 5) {
+    return;
+  }
+  DWORD on = 0;
+  if (!ReadPrinterDword(printer, u"Authentication", &on) || on != 1) return;
+  std::u16string name = PrinterNameOf(printer, u"");
+  std::optional<DWORD> attribute;
+  {
+    JobControl control(name);
+    if (control.SetMode(2)) attribute = control.Attribute(kJobItemAuthUser, kAttributeKind);
+  }
+  if (!attribute || !(*attribute & kAttributeAsks)) return;
+  JobControl asking(name);
+  if (asking.SetMode(3)) asking.AskSize(kJobItemAuthUser);
 }
 
 }  // namespace
@@ -145,7 +164,7 @@ int WINAPI DrvDocumentEvent(HANDLE printer, HDC hdc, int event, ULONG, PVOID, UL
     case DOCUMENTEVENT_CREATEDCPOST:
       return 1;
     case DOCUMENTEVENT_STARTDOC:
-      ui::Authenticate(hdc);
+      ui::Authenticate(printer, hdc);
       return ui::StartPage(printer, hdc);
     case DOCUMENTEVENT_STARTPAGE:
       return ui::StartPage(printer, hdc);

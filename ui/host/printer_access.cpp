@@ -41,6 +41,12 @@ std::u16string PrinterNameOf(HANDLE printer, std::u16string_view fallback) {
   return p && p->pPrinterName ? std::u16string(p->pPrinterName) : std::u16string(fallback);
 }
 
+bool IsLocalPrinter(HANDLE printer) {
+  std::vector<BYTE> info = ReadPrinterInfo2(printer);
+  const PRINTER_INFO_2W* p = AsPrinterInfo2(info);
+  return p == nullptr || p->pServerName == nullptr || p->pServerName[0] == 0;
+}
+
 DWORD SystemMajorVersion() {
   OSVERSIONINFOW info{};
   info.dwOSVersionInfoSize = sizeof info;

@@ -24,6 +24,10 @@ inline const DRIVER_INFO_2W* AsDriverInfo2(const std::vector<BYTE>& bytes) {
 // The printer's name as the spooler keeps it, or `fallback` when it cannot be read.
 std::u16string PrinterNameOf(HANDLE printer, std::u16string_view fallback);
 
+// Whether the printer is local (no server name); a printer whose information
+// cannot be read counts as local.
+bool IsLocalPrinter(HANDLE printer);
+
 // The operating system's major version.
 DWORD SystemMajorVersion();
 

@@ -14,6 +14,7 @@
 #include "ui/host/printer_access.h"
 #include "ui/host/sibling_files.h"
 #include "ui/host/upgrade_printer.h"
+#include "ui/host/user_code.h"
 
 namespace ui {
 namespace {
@@ -28,6 +29,7 @@ constexpr std::uint32_t kFunctionDeviceExchange = 0x8;
 constexpr std::uint32_t kFunctionJobTracking = 0x40;
 constexpr std::uint32_t kFunctionPrintLog = 0x80;
 constexpr std::uint32_t kFunctionJobControl = 0x400;
+constexpr std::uint32_t kFunctionAuthentication = 0x200000;
 constexpr std::uint32_t kFunctionGenericDevice = 0x1000000;
 
 constexpr ACCESS_MASK kConnectionAccess = SERVER_ALL_ACCESS;
@@ -150,9 +152,12 @@ void SetUpInitialised(HANDLE printer, const Description& d, const std::u16string
   if (function & kFunctionJobTracking) CopySiblingFile(u"JobTrk.dll");
   if (function & kFunctionPrintLog) CopySiblingFile(u"MDRVLOG.DLL");
   CopyCommonSiblings(d);
+  UserCodeTarget target{printer, printerName, function, IsLocalPrinter(printer)};
   if (function & kFunctionUserCode) {
     WriteKey(SystemIniFile(), printerName, u"USERCODE使用確定フラグ", u"0");
+    TakeOverUserCode(target);
   }
+  if (function & kFunctionAuthentication) ApplyProvisioning(target, d);
   WriteFirstRunKeys(d, printerName);
   if (function & kFunctionDeviceExchange) WriteDeviceDatabaseEntries(d, printerName);
   if (settings::IsTerminalServerInstallation()) WriteInstallKeys(printerName);
@@ -205,7 +210,11 @@ BOOL AddConnection(const WCHAR* name) {
   if (block) {
     Description d(block);
     std::u16string printerName = PrinterNameOf(printer, name);
+    std::uint32_t function = d.PrinterFunction();
     CopyConnectionSiblings(d, printerName);
+    if ((function & kFunctionUserCode) && !(function & kFunctionJobControl)) {
+      TakeOverUserCode({printer, printerName, function, IsLocalPrinter(printer)});
+    }
     WriteFirstRunKeys(d, printerName);
     if (settings::IsTerminalServerInstallation()) WriteInstallKeys(printerName);
     ReleaseDescription(block);

@@ -16,6 +16,7 @@
 #include "ui/host/printer_access.h"
 #include "ui/host/printer_event.h"
 #include "ui/host/upgrade_printer.h"
+#include "ui/host/user_code.h"
 
 namespace ui {
 namespace {
@@ -58,6 +59,19 @@ void MergeStored(UiState& s, const PRINTER_INFO_2W* info, const settings::Descri
   }
 }
 
+// Step 8: the stored user code (PrinterFunction 0x4) and user ID (0x2).
+void ReadIdentification(UiState& s, const PRINTER_INFO_2W* info, const settings::Description& d) {
+  constexpr std::uint32_t kFunctionUserId = 0x2;
+  constexpr std::uint32_t kFunctionUserCode = 0x4;
+  std::uint32_t function = d.PrinterFunction();
+  if (!(function & (kFunctionUserId | kFunctionUserCode))) return;
+  UserCodeTarget target{s.printer,
+                        info && info->pPrinterName ? info->pPrinterName : std::u16string(),
+                        function, !info || !info->pServerName || !info->pServerName[0]};
+  if (function & kFunctionUserCode) ReadUserCodeValues(target, s.working);
+  if (function & kFunctionUserId) ReadUserId(target, s.working);
+}
+
 bool ReadSticky(UiState& s, const settings::Description& d) {
   settings::StickyRecord r = settings::ReadStickyRecord(s.printer, d);
   if (r.data == nullptr) return false;
@@ -87,6 +101,7 @@ bool Fill(UiState& s, const DEVMODEW* caller) {
   MergeStored(s, info, d);
   if (!settings::MergeRecord(s.working, caller, d)) return false;
   settings::CheckPaper(s.working, d);
+  ReadIdentification(s, info, d);
   std::uint16_t options = settings::GetU16(s.working.priv, settings::priv::kPrintOptions);
   options =
       s.majorVersion >= 5 ? options | settings::kOptNtSystem : options & ~settings::kOptNtSystem;
