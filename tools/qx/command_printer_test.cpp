@@ -246,4 +246,32 @@ TEST(QxPrinter, AddInitialisesEverySamplePrinter) {
   }
 }
 
+// Every capability of a sample printer, as applications ask the driver.
+TEST(QxPrinter, CapsOfASamplePrinter) {
+  Fixture f("qx-caps");
+  std::string sample = qxtest::SourceDir() + "/printers/KX-M012.ppd";
+  ASSERT_EQ(Qx(f.root, "printer add P --desc " + Quote(sample)).status, 0);
+  QxRun caps = Qx(f.root, "printer caps P --json");
+  ASSERT_EQ(caps.status, 0) << caps.err;
+  nlohmann::json j = nlohmann::json::parse(caps.out);
+  EXPECT_EQ(j["printer"], "P");
+  // Papers: the allowed PageSize options (not B5) and the free size.
+  EXPECT_EQ(j["DC_PAPERS"], nlohmann::json({8, 9, 12, 256}));
+  EXPECT_EQ(j["DC_PAPERNAMES"], nlohmann::json({"A3", "A4", "B4", "不定形ｻｲｽﾞ..."}));
+  EXPECT_EQ(j["DC_PAPERSIZE"][0], nlohmann::json({{"x", 2970}, {"y", 4200}}));
+  // Bins: the InputSlot options, by the number after "^" and the name before it.
+  EXPECT_EQ(j["DC_BINS"], nlohmann::json({7, 257, 259}));
+  EXPECT_EQ(j["DC_BINNAMES"], nlohmann::json({"自動ﾄﾚｲ選択", "ﾄﾚｲ1", "手差しﾄﾚｲ"}));
+  EXPECT_EQ(j["DC_ENUMRESOLUTIONS"], nlohmann::json({{300, 300}, {400, 400}, {600, 600}}));
+  EXPECT_EQ(j["DC_SIZE"], 220);
+  EXPECT_EQ(j["DC_EXTRA"], 2200);
+  EXPECT_EQ(j["DC_COLLATE"], -1);
+  EXPECT_EQ(j["DC_PERSONALITY"], "KX-GL/2");
+  QxRun text = Qx(f.root, "printer caps P");
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("resolutions 300x300 400x400 600x600\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("DC_MAXEXTENT         2970 x 4200\n"), std::string::npos) << text.out;
+  EXPECT_NE(Qx(f.root, "printer caps Nobody").status, 0);
+}
+
 }  // namespace
