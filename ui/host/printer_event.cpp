@@ -185,7 +185,7 @@ BOOL Initialise(const WCHAR* name) {
   }
   // The fresh parse writes the cache file anew.
   if (void* block = AcquireDescription(printer, false)) {
-    SetUpInitialised(printer, Description(block), PrinterNameOf(printer, {}));
+    SetUpInitialised(printer, Description(block), PrinterNameOf(printer, name));
     ReleaseDescription(block);
   }
   ClosePrinter(printer);

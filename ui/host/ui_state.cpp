@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "settings/device_info_file.h"
 #include "settings/features.h"
 #include "settings/model_table.h"
 #include "settings/paper.h"
@@ -13,6 +14,7 @@
 #include "settings/settings_defaults.h"
 #include "ui/host/description_holder.h"
 #include "ui/host/host_state.h"
+#include "ui/host/install_keys.h"
 #include "ui/host/printer_access.h"
 #include "ui/host/printer_event.h"
 #include "ui/host/upgrade_printer.h"
@@ -72,6 +74,27 @@ void ReadIdentification(UiState& s, const PRINTER_INFO_2W* info, const settings:
   if (function & kFunctionUserId) ReadUserId(target, s.working);
 }
 
+void ReadKey(const std::u16string& file, const std::u16string& section, const char16_t* key,
+             WCHAR (&value)[MAX_PATH]) {
+  GetPrivateProfileStringW(section.c_str(), key, u"", value, MAX_PATH, file.c_str());
+}
+
+// Step 13: the job-binder request (PrinterFunction 0x1) and the last
+// saved-settings file of the printer's section.
+void ReadFileKeys(UiState& s, const PRINTER_INFO_2W* info, const settings::Description& d) {
+  constexpr std::uint32_t kFunctionJobBinder = 0x1;
+  std::u16string section = info && info->pPrinterName
+                               ? std::u16string(info->pPrinterName)
+                               : std::u16string(platform::WideView(s.working.pub.dmDeviceName, 32));
+  std::u16string file = settings::DeviceInfoFilePath(false);
+  if (d.PrinterFunction() & kFunctionJobBinder) {
+    ReadKey(file, section, u"JobMergeFile", s.jobMergeFile);
+    ReadKey(file, section, u"JobMergePath", s.jobMergePath);
+  }
+  ReadKey(file, section, u"SaveReadFile", s.saveReadFile);
+  ReadKey(file, section, u"SaveReadPath", s.saveReadPath);
+}
+
 bool ReadSticky(UiState& s, const settings::Description& d) {
   settings::StickyRecord r = settings::ReadStickyRecord(s.printer, d);
   if (r.data == nullptr) return false;
@@ -100,6 +123,11 @@ bool Fill(UiState& s, const DEVMODEW* caller) {
   settings::SetDefaults(s.working, s.driverName[0] ? s.driverName : nullptr, d);
   MergeStored(s, info, d);
   if (!settings::MergeRecord(s.working, caller, d)) return false;
+  s.perUserCopy = -1;
+  if (settings::IsTerminalServerInstallation() && info && info->pPrinterName) {
+    s.perUserCopy = static_cast<int>(RefreshPerUserInstallKeys(
+        SystemIniFile(), settings::DeviceInfoFilePath(true), info->pPrinterName));
+  }
   settings::CheckPaper(s.working, d);
   ReadIdentification(s, info, d);
   std::uint16_t options = settings::GetU16(s.working.priv, settings::priv::kPrintOptions);
@@ -109,6 +137,7 @@ bool Fill(UiState& s, const DEVMODEW* caller) {
   (void)settings::BuildPaperForm(s.working, d);
   s.fold = FoldFlag(s, d);
   if (!ReadSticky(s, d)) return false;
+  ReadFileKeys(s, info, d);
   s.applied = false;
   s.flags = 0;
   return true;

@@ -33,6 +33,15 @@ struct UiState {
   DWORD majorVersion;
   int fold;  // models 37 and 8: 2 with an installed "Fold", else 1; 0 for others
   unsigned char sticky[settings::kStickySize];
+  // Terminal-server installation: what the user's copy of the install keys
+  // said (PerUserCopy), -1 elsewhere.
+  int perUserCopy;
+  // The job-binder request and the last saved-settings file, as the pages show
+  // them.
+  WCHAR jobMergeFile[MAX_PATH];
+  WCHAR jobMergePath[MAX_PATH];
+  WCHAR saveReadFile[MAX_PATH];
+  WCHAR saveReadPath[MAX_PATH];
   UiState* selfAgain;
 };
 
