@@ -272,6 +272,24 @@ TEST(QxPrinter, CapsOfASamplePrinter) {
   EXPECT_NE(text.out.find("resolutions 300x300 400x400 600x600\n"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("DC_MAXEXTENT         2970 x 4200\n"), std::string::npos) << text.out;
   EXPECT_NE(Qx(f.root, "printer caps Nobody").status, 0);
+
+  // Every sample printer lists papers (codes, sizes and names line up), bins and
+  // resolutions.
+  for (const char* model : {"044", "059", "089", "095", "103"}) {
+    SCOPED_TRACE(model);
+    std::string name = std::string("M") + model;
+    std::string desc = qxtest::SourceDir() + "/printers/KX-M" + model + ".ppd";
+    ASSERT_EQ(Qx(f.root, "printer add " + name + " --desc " + Quote(desc)).status, 0);
+    QxRun run = Qx(f.root, "printer caps " + name + " --json");
+    ASSERT_EQ(run.status, 0) << run.err;
+    nlohmann::json m = nlohmann::json::parse(run.out);
+    EXPECT_FALSE(m["DC_PAPERS"].empty());
+    EXPECT_EQ(m["DC_PAPERS"].size(), m["DC_PAPERNAMES"].size());
+    EXPECT_EQ(m["DC_PAPERS"].size(), m["DC_PAPERSIZE"].size());
+    EXPECT_FALSE(m["DC_BINS"].empty());
+    EXPECT_EQ(m["DC_BINS"].size(), m["DC_BINNAMES"].size());
+    EXPECT_FALSE(m["DC_ENUMRESOLUTIONS"].empty());
+  }
 }
 
 }  // namespace
