@@ -33,7 +33,7 @@ struct Printer : ui::testing::TestPrinter {
     DEVQUERYPRINT_INFO info{
         sizeof(DEVQUERYPRINT_INFO), 1, handle, &job.pub, buffer.data(), chars, 0};
     BOOL ok = DevQueryPrintEx(&info);
-    *reason = ok ? u"" : std::u16string(buffer.data());
+    *reason = ok ? u"" : std::u16string(platform::WideView(buffer.data(), chars));
     EXPECT_EQ(buffer[chars], u'#');  // nothing past the buffer
     if (needed) *needed = info.cchNeeded;
     return ok;
