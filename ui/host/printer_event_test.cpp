@@ -157,4 +157,30 @@ TEST(PrinterEvent, SiblingFilesCopiedWhenNewer) {
   EXPECT_FALSE(fs::exists(system / "JQUI64.exe"));
 }
 
+// The device-information library's entries (PrinterFunction 0x8): KX-M095 in
+// the system folder's mobdb.ini under its BidiModelName, KX-M103 (a model with
+// its own library, and 0x1000000) in the Windows folder under the generic name.
+TEST(PrinterEvent, DeviceDatabaseEntries) {
+  auto read = [](const char16_t* file, const char16_t* section, const char16_t* key) {
+    WCHAR value[128] = {};
+    GetPrivateProfileStringW(section, key, u"<none>", value, 128, file);
+    return std::u16string(value);
+  };
+  ui::testing::TestPrinter cx("095", u"init bidi 095");
+  WritePrivateProfileStringW(cx.name.c_str(), u"BidiHistoryData", u"3",
+                             u"C:\\WINDOWS\\system32\\qxw4gl.ini");
+  EXPECT_TRUE(Initialise(cx));
+  const char16_t* system = u"C:\\WINDOWS\\system32\\mobdb.ini";
+  EXPECT_EQ(read(system, u"CX95", u"LoadDLL"), u"MFMobr64.DLL");
+  EXPECT_EQ(read(system, u"CX95", u"ResDLL"), u"MC00C150.DLL");
+  EXPECT_EQ(read(system, u"CX95", u"Version"), u"");  // no such library in the driver folder
+  EXPECT_EQ(Ini(cx.name.c_str(), u"BidiHistoryData"), u"<none>");
+
+  ui::testing::TestPrinter tb("103", u"init bidi 103");
+  EXPECT_TRUE(Initialise(tb));
+  const char16_t* windows = u"C:\\WINDOWS\\mobdb.ini";
+  EXPECT_EQ(read(windows, u"KXGL2 GenDrv", u"LoadDLL"), u"MFMobres.DLL");
+  EXPECT_EQ(Ini(tb.name.c_str(), u"OptionMessage"), u"0");
+}
+
 }  // namespace
