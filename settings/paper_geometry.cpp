@@ -21,13 +21,6 @@ using namespace priv;
 
 bool HasFunction(const Description& d, int bit) { return (d.PrinterFunction() & (1u << bit)) != 0; }
 
-// The form the settings' paper stands for; sizes in micrometres.
-struct Form {
-  bool present = false;
-  std::u16string name;
-  std::int64_t width = 0, length = 0;
-};
-
 bool StartsWith(std::u16string_view text, std::u16string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
@@ -99,9 +92,10 @@ void ReadUserSize(SettingsRecord& s, const Description& d, const GeometryInputs&
   }
 }
 
-// Step 2: the form of the settings' paper.
-Form BuildForm(SettingsRecord& s, const Description& d) {
-  Form form;
+}  // namespace
+
+PaperForm BuildPaperForm(SettingsRecord& s, const Description& d) {
+  PaperForm form;
   int code = s.pub.dmPaperSize;
   if (IsCustomPaperCode(code)) {
     int yoko = GetI16(s.priv, kFreeYoko), tate = GetI16(s.priv, kFreeTate);
@@ -130,8 +124,11 @@ Form BuildForm(SettingsRecord& s, const Description& d) {
   return form;
 }
 
+namespace {
+
 // Fills a geometry from a PageSize option (and the form's area, when given).
-void FromOption(PaperGeometry& g, Option o, int index, const Form* form, std::string_view keyword) {
+void FromOption(PaperGeometry& g, Option o, int index, const PaperForm* form,
+                std::string_view keyword) {
   std::int64_t width = o.PaperWidth(), length = o.PaperLength();
   PointArea a = o.ImageableArea();
   if (form) {
@@ -153,8 +150,9 @@ void FromOption(PaperGeometry& g, Option o, int index, const Form* form, std::st
   SetGeometryNames(g, form ? std::u16string_view(form->name) : std::u16string_view(), keyword);
 }
 
-// Step 3: the PageSize option of a form, by name and else by size; -1 for none.
-int MatchOption(const Description& d, const Form& form) {
+}  // namespace
+
+int MatchPageSizeOption(const Description& d, const PaperForm& form) {
   Feature pages = d.Predefined(kPageSize);
   std::string name = WideToAnsi(form.name, 31);
   int n = 0;
@@ -185,6 +183,8 @@ int MatchOption(const Description& d, const Form& form) {
   }
   return best;
 }
+
+namespace {
 
 // Step 4: the fallback option ("JIS A3" for model 20, else "A3", else the default).
 bool Fallback(const Description& d, PaperGeometry& g) {
@@ -277,8 +277,8 @@ bool ComputePaperGeometry(SettingsRecord& s, const Description& d, const Geometr
     SetI16(s.priv, kFreeYoko, static_cast<std::int16_t>(yoko));
     SetI16(s.priv, kFreeTate, static_cast<std::int16_t>(tate));
   }
-  Form form = BuildForm(s, d);
-  int option = form.present ? MatchOption(d, form) : -1;
+  PaperForm form = BuildPaperForm(s, d);
+  int option = form.present ? MatchPageSizeOption(d, form) : -1;
   Feature pages = d.Predefined(kPageSize);
   if (option >= 0) {
     Option o = pages.OptionAt(option);
@@ -296,8 +296,8 @@ bool ComputePaperGeometry(SettingsRecord& s, const Description& d, const Geometr
   const DriverPaper* fedPaper = FindDriverPaperByName(youshi, true);
   fed = logical;
   if (fedPaper) {
-    Form fedForm{true, fedPaper->name, fedPaper->width, fedPaper->length};
-    int n = MatchOption(d, fedForm);
+    PaperForm fedForm{true, fedPaper->name, fedPaper->width, fedPaper->length};
+    int n = MatchPageSizeOption(d, fedForm);
     if (n >= 0) FromOption(fed, pages.OptionAt(n), n, &fedForm, pages.OptionAt(n).Name());
   }
   // A copy of a custom logical page already has its orientation.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/base/types.h"
 #include "settings/description.h"
@@ -31,6 +32,22 @@ struct GeometryInputs {
   UserSizeReader readUserSize = nullptr;
   void* userSizeContext = nullptr;
 };
+
+// The form the settings' paper stands for; sizes in micrometres.
+struct PaperForm {
+  bool present = false;
+  std::u16string name;
+  std::int64_t width = 0, length = 0;
+};
+// The form of the settings' paper: a custom code gives its custom size, any other
+// code with DM_PAPERSIZE or DM_FORMNAME its driver paper (an unknown code an empty
+// name and size 0), which also settles dmFormName, dmPaperWidth and
+// dmPaperLength; without either bit there is no form.
+PaperForm BuildPaperForm(SettingsRecord& settings, const Description& d);
+// The PageSize option of a form: by name (translation, then keyword), else the
+// first option within 1.0 point in both directions, else the smallest option at
+// least as large; -1 for none.
+int MatchPageSizeOption(const Description& d, const PaperForm& form);
 
 // Fills both geometries and completes the paper members of the settings (the
 // form name, paper size and custom dimensions it settles). False when the

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
 
 #include "platform/base/error.h"
 #include "platform/engine/device_context_impl.h"
@@ -47,7 +49,24 @@ std::vector<BYTE> CopySettings(const DEVMODEW* settings) {
   return std::vector<BYTE>(bytes, bytes + size);
 }
 
+// The open device contexts by their handle, for ExtEscape.
+std::mutex handlesLock;
+std::unordered_set<const DeviceContext*>& Handles() {
+  static std::unordered_set<const DeviceContext*> handles;
+  return handles;
+}
+
 }  // namespace
+
+HDC DeviceContext::Handle() const {
+  return reinterpret_cast<HDC>(const_cast<DeviceContext*>(this));
+}
+
+DeviceContext* DeviceContext::FromHandle(HDC hdc) {
+  std::lock_guard<std::mutex> lock(handlesLock);
+  auto* dc = reinterpret_cast<const DeviceContext*>(hdc);
+  return Handles().count(dc) ? const_cast<DeviceContext*>(dc) : nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // Devices and surfaces.
@@ -138,6 +157,10 @@ std::unique_ptr<DeviceContext> DeviceContext::Open(std::u16string_view printerNa
   if (!d.EnableSurface(&d.pdev)) return nullptr;
   ++openContexts;
   d.counted = true;
+  {
+    std::lock_guard<std::mutex> lock(handlesLock);
+    Handles().insert(dc.get());
+  }
   return dc;
 }
 
@@ -146,6 +169,10 @@ DeviceContext::~DeviceContext() { Close(); }
 void DeviceContext::Close() {
   Impl& d = *impl_;
   if (d.closed) return;
+  {
+    std::lock_guard<std::mutex> lock(handlesLock);
+    Handles().erase(this);
+  }
   DWORD error = GetLastError();  // closing keeps the error of what went before
   if (d.docStarted && d.pdev.so != nullptr) AbortDocument();
   d.closed = true;
@@ -351,6 +378,20 @@ ULONG DeviceContext::ColorIndex(COLORREF rgb) const {
 Brush DeviceContext::SolidBrush(COLORREF rgb) const {
   return Brush::Solid(ColorIndex(rgb), rgb & 0x00FFFFFF);
 }
+
+}  // namespace platform::engine
+
+QXAPI int ExtEscape(HDC hdc, int escape, int cjInput, LPCSTR input, int cjOutput, LPSTR output) {
+  platform::engine::DeviceContext* dc = platform::engine::DeviceContext::FromHandle(hdc);
+  if (dc == nullptr || cjInput < 0 || cjOutput < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return -1;
+  }
+  return dc->Escape(static_cast<ULONG>(escape), static_cast<ULONG>(cjInput), input,
+                    static_cast<ULONG>(cjOutput), output);
+}
+
+namespace platform::engine {
 
 namespace test {
 std::size_t OpenDeviceContextCount() {

@@ -73,6 +73,11 @@ class DeviceContext {
   // recorded drawing calls moved into the band, and DrvNextBand until it hands
   // back (-1, -1) (its last call sends the page); else DrvSendPage.
   bool EndPage();
+  // The device context's handle, as ExtEscape and the UI library's document
+  // events take it; FromHandle finds an open device context by it (null for
+  // anything else).
+  HDC Handle() const;
+  static DeviceContext* FromHandle(HDC hdc);
   // The application's ExtEscape: DrvEscape's result (0 when the driver has none).
   int Escape(ULONG escape, ULONG cjIn, const void* in, ULONG cjOut, void* out);
   // The application's ExtEscape with a font selected: the font escapes (256 to
@@ -134,3 +139,8 @@ namespace platform::engine::test {
 std::size_t OpenDeviceContextCount();
 std::size_t LoadedDriverCount();
 }  // namespace platform::engine::test
+
+// An escape to the driver of an open device context by its handle: the
+// driver's answer; -1 with ERROR_INVALID_HANDLE for a handle of no open device
+// context.
+QXAPI int ExtEscape(HDC hdc, int escape, int cjInput, LPCSTR input, int cjOutput, LPSTR output);

@@ -366,6 +366,12 @@ std::u16string DriverVersionDirectory();
                                       const std::string& libraryFolder, PrinterDriver* driver,
                                       std::string* why);
 
+// Tells the printer's settings UI library (its driver's configuration file) of
+// a printer event (DrvPrinterEvent: 1 a new connection, 3 initialisation, 5 a
+// cache refresh), as the spooler does; false when the library or its entry
+// cannot be found or it answers FALSE.
+[[nodiscard]] bool RunPrinterEvent(std::u16string_view printerName, int event);
+
 // The text of the last port failure of a printer handle ("cannot connect to
 // 10.0.0.5:9100: connection refused"), empty when there was none.
 std::string PortErrorText(HANDLE printer);

@@ -20,6 +20,14 @@ namespace jobscript {
 
 namespace {
 
+// The document events the engine sends the printer's settings UI library.
+constexpr int kEventCreateDcPre = 1;
+constexpr int kEventCreateDcPost = 2;
+constexpr int kEventStartDoc = 5;
+constexpr int kEventStartPage = 6;
+constexpr int kEventEndPage = 7;
+constexpr int kEventEndDoc = 8;
+
 using platform::engine::Bitmap;
 using platform::engine::Brush;
 using platform::engine::Clip;
@@ -407,9 +415,14 @@ struct Run {
     return true;
   }
 
+  void Event(int event) {
+    if (options.documentEvent) options.documentEvent(event, dc ? dc->Handle() : nullptr);
+  }
+
   bool Play(const JobCall& call) {
     switch (call.kind) {
       case CallKind::kStartDocument: {
+        Event(kEventStartDoc);
         std::u16string name = platform::Utf8ToWide(job.documentName);
         std::u16string file = platform::Utf8ToWide(options.outputFile);
         if (!dc->StartDocument(name, file.empty() ? nullptr : file.c_str())) {
@@ -420,10 +433,13 @@ struct Run {
       case CallKind::kStartPage:
         ++page;
         if (options.progress) options.progress(page, job.pages);
+        Event(kEventStartPage);
         return dc->StartPage() || Stop(call, "start-page");
       case CallKind::kEndPage:
+        Event(kEventEndPage);
         return dc->EndPage() || Stop(call, "end-page");
       case CallKind::kEndDocument:
+        Event(kEventEndDoc);
         return dc->EndDocument() || Stop(call, "end-document");
       case CallKind::kReset:
         return Reset(call);
@@ -448,7 +464,9 @@ PlayResult PlayJob(const Job& job, const PlayOptions& options) {
   const auto* record = options.changed && !run.settings.empty()
                            ? reinterpret_cast<const DEVMODEW*>(run.settings.data())
                            : nullptr;
+  run.Event(kEventCreateDcPre);
   run.dc = DeviceContext::Open(options.printer, record);
+  if (run.dc) run.Event(kEventCreateDcPost);
   if (run.dc == nullptr) {
     run.result.error = "the driver cannot open a device context on " +
                        platform::WideToUtf8(options.printer) + " (error " +

@@ -22,6 +22,11 @@ struct PlayOptions {
   std::string outputFile;
   // Told at each page start (page from 1, of the job's page count).
   std::function<void(int page, int pages)> progress;
+  // The printer's document events, as the engine tells the settings UI library
+  // (creation of the device context before and after, the start of the
+  // document and of each page, the end of each page and of the document); the
+  // device context is null before it exists.
+  std::function<void(int event, HDC hdc)> documentEvent;
   // Lines for the user: escape results, calls the driver refused.
   std::function<void(const Origin& origin, const std::string& text)> note;
 };

@@ -28,6 +28,7 @@
 #include "tools/qx/default_printer.h"
 #include "tools/qx/document_job.h"
 #include "tools/qx/tool_description.h"
+#include "tools/qx/ui_library.h"
 
 namespace qx {
 
@@ -307,6 +308,14 @@ int RunPrint(const PrintOptions& o) {
     if (!ReadDocumentJob(request, printer, play.settings, job, error)) return Fail(error);
     play.changed = true;
   }
+  // As the spooler does before it sends a job: the driver may refuse it as set
+  // up (a paper the printer does not hold, a tray without that form).
+  UiLibrary ui(printer);
+  std::string reason;
+  if (!ui.MayPrint(reinterpret_cast<const DEVMODEW*>(play.settings.data()), &reason)) {
+    return Fail("print: the printer cannot print this job: " + reason);
+  }
+  play.documentEvent = [&ui](int event, HDC hdc) { ui.DocumentEvent(hdc, event); };
   if (o.output == "-") {
     play.outputFile = "/dev/stdout";
   } else if (!o.output.empty()) {

@@ -50,4 +50,49 @@ TEST(QxPrintCaps, DescriptionThatCannotBeLoaded) {
   EXPECT_EQ(std::count(caps.err.begin(), caps.err.end(), '\n'), 1);
 }
 
+// The driver is asked before a job is sent: a job it refuses is reported with
+// the driver's reason and nothing is printed.
+TEST(QxPrint, RefusedJobPrintsNothing) {
+  std::string dir = qxtest::MakeTempDir("print-refused");
+  std::string root = dir + "/root";
+  std::string desc = qxtest::SourceDir() + "/printers/KX-M012.ppd";
+  ASSERT_EQ(RunQx(root, {"printer", "add", "P", "--desc", desc}).status, 0);
+  std::string script = qxtest::SourceDir() + "/tests/jobs/sample_page.job";
+  std::string out = dir + "/job.bin";
+  // Manual feed (4) with A0, which no PageSize option of the KX-M012 holds.
+  auto refused = RunQx(root, {"print", script, "--printer", "P", "--set", "dmPaperSize=267",
+                              "--set", "dmDefaultSource=4", "-o", out});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("Paper size not supported on the device"), std::string::npos)
+      << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(out));
+  // A4 by manual feed is held: the job goes out.
+  auto printed = RunQx(root, {"print", script, "--printer", "P", "--set", "dmPaperSize=9", "--set",
+                              "dmDefaultSource=4", "-o", out});
+  EXPECT_EQ(printed.status, 0) << printed.err;
+  EXPECT_TRUE(std::filesystem::exists(out));
+}
+
+// The document events hand the render library the printer's authentication
+// switch: with "Authentication" on, the job header of the KX-M095 (user code
+// 0x4, authentication 0x200000) leaves out the user-code line.
+TEST(QxPrint, DocumentEventsReachTheDriver) {
+  std::string dir = qxtest::MakeTempDir("print-events");
+  std::string root = dir + "/root";
+  std::string desc = qxtest::SourceDir() + "/printers/KX-M095.ppd";
+  ASSERT_EQ(RunQx(root, {"printer", "add", "P", "--desc", desc}).status, 0);
+  std::string script = qxtest::SourceDir() + "/tests/jobs/sample_page.job";
+  auto print = [&](const std::string& file) {
+    auto r = RunQx(root, {"print", script, "--printer", "P", "-o", dir + "/" + file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return qxtest::ReadFileBytes(dir + "/" + file);
+  };
+  const std::string kUserCodeLine = "@PJL SET USERCODE = \"\"\n";
+  EXPECT_NE(print("off.bin").find(kUserCodeLine), std::string::npos);
+  ASSERT_EQ(RunQx(root, {"printer", "set", "P", "Authentication=dword:1"}).status, 0);
+  std::string on = print("on.bin");
+  EXPECT_EQ(on.find(kUserCodeLine), std::string::npos);
+  EXPECT_NE(on.find("@PJL SET AUTHENTICATIONUSERNAME = \"\"\n"), std::string::npos);
+}
+
 }  // namespace

@@ -23,6 +23,7 @@
 #include "settings/features.h"
 #include "settings/sticky_data.h"
 #include "tools/qx/command.h"
+#include "tools/qx/printer_caps.h"
 #include "tools/qx/tool_description.h"
 
 namespace qx {
@@ -380,6 +381,13 @@ int Add(const PrinterOptions& o) {
     return Fail("printer: cannot add " + o.name + " (error " + std::to_string(GetLastError()) +
                 ")");
   }
+  // The spooler initialises a printer it installs: the driver writes its
+  // printer data, the cache file and the printer-sticky record.
+  constexpr int kPrinterEventInitialize = 3;
+  if (!platform::RunPrinterEvent(name, kPrinterEventInitialize)) {
+    std::fprintf(stderr, "printer: %s was added, but its driver did not initialise it (error %u)\n",
+                 o.name.c_str(), GetLastError());
+  }
   std::printf("added %s: driver \"%s\", port %s\n", o.name.c_str(),
               WideToUtf8(p.driver.name).c_str(), WideToUtf8(p.portName).c_str());
   return 0;
@@ -612,6 +620,10 @@ CommandRun SetupPrinterCommand(CLI::App& sub) {
 
   NameCommand(sub, "remove", "remove a printer with its data and jobs", *o);
 
+  CLI::App* caps =
+      NameCommand(sub, "caps", "show every capability the driver answers for the printer", *o);
+  caps->add_flag("--json", o->json, "output for programs");
+
   return [o, &sub] {
     if (sub.got_subcommand("add")) return Add(*o);
     if (sub.got_subcommand("list")) return List(*o);
@@ -619,6 +631,7 @@ CommandRun SetupPrinterCommand(CLI::App& sub) {
     if (sub.got_subcommand("set")) return Set(*o);
     if (sub.got_subcommand("unset")) return Unset(*o);
     if (sub.got_subcommand("remove")) return Remove(*o);
+    if (sub.got_subcommand("caps")) return ShowPrinterCaps(o->name, o->json);
     return Fail("printer: name a subcommand (see qx printer --help)");
   };
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -124,6 +125,8 @@ TEST(QxPrinter, BadInputGivesOneLineAndChangesNothing) {
 TEST(QxPrinter, PrinterDataWrittenByOneProcessIsReadByAnother) {
   Fixture f("qx-two");
   ASSERT_EQ(Qx(f.root, "printer add Shared --desc " + Quote(f.description)).status, 0);
+  // Without the printer-sticky record that initialisation wrote.
+  ASSERT_EQ(Qx(f.root, "printer unset Shared PrinterData PrinterDataSize PrinterHT").status, 0);
   QxRun set = Qx(f.root,
                  "printer set Shared Version=hex\\(1\\):560065007200 FreeMem=dword:0x2000 "
                  "UserCodeFlag=hex:05 may-change=no bidi=on");
@@ -163,6 +166,11 @@ TEST(QxPrinter, ShowsTheStickyRecordReadOrDerived) {
   Fixture f("qx-sticky");
   std::string sample = qxtest::SourceDir() + "/printers/KX-M095.ppd";
   ASSERT_EQ(Qx(f.root, "printer add P --desc " + Quote(sample)).status, 0);
+  // Adding the printer initialised it: its record is stored.
+  EXPECT_EQ(
+      nlohmann::json::parse(Qx(f.root, "printer show P --json").out)["stickyRecord"]["source"],
+      "read");
+  ASSERT_EQ(Qx(f.root, "printer unset P PrinterData PrinterDataSize PrinterHT FreeMem").status, 0);
   nlohmann::json desc = nlohmann::json::parse(Qx(f.root, "desc --json " + Quote(sample)).out);
   auto sticky = [&] {
     return nlohmann::json::parse(Qx(f.root, "printer show P --json").out)["stickyRecord"];
@@ -211,6 +219,77 @@ TEST(QxPrinter, ShowsTheStickyRecordReadOrDerived) {
   // A size too short for the fields the libraries read: derived again.
   ASSERT_EQ(Qx(f.root, "printer set P PrinterDataSize=dword:4").status, 0);
   EXPECT_EQ(sticky()["source"], "derived");
+}
+
+// Adding a printer initialises it through its settings UI library, as the
+// spooler does: the version text (its 12 characters without a terminator), the
+// spool filter and the printer-sticky record.
+TEST(QxPrinter, AddInitialisesEverySamplePrinter) {
+  Fixture f("qx-init");
+  for (const char* model : {"012", "044", "059", "089", "095", "103"}) {
+    SCOPED_TRACE(model);
+    std::string name = std::string("M") + model;
+    std::string sample = qxtest::SourceDir() + "/printers/KX-M" + model + ".ppd";
+    QxRun add = Qx(f.root, "printer add " + name + " --desc " + Quote(sample));
+    ASSERT_EQ(add.status, 0) << add.err;
+    EXPECT_EQ(add.err, "");
+    nlohmann::json j = nlohmann::json::parse(Qx(f.root, "printer show " + name + " --json").out);
+    std::map<std::string, nlohmann::json> data;
+    for (const auto& v : j["printerData"]) data[v["name"]] = v;
+    EXPECT_EQ(data["Version"]["value"], "Version 2.07");
+    EXPECT_EQ(data["Version"]["size"], 24);
+    // Every sample printer has the job binder (0x1) or the print log (0x80).
+    EXPECT_EQ(data["SPLUserModePrinterDriver"]["value"], "QX48UM64.DLL");
+    EXPECT_EQ(data["SPLUserModePrinterDriver"]["size"], 24);
+    EXPECT_EQ(data["PrinterDataSize"]["value"], 108);
+    EXPECT_EQ(j["stickyRecord"]["source"], "read");
+  }
+}
+
+// Every capability of a sample printer, as applications ask the driver.
+TEST(QxPrinter, CapsOfASamplePrinter) {
+  Fixture f("qx-caps");
+  std::string sample = qxtest::SourceDir() + "/printers/KX-M012.ppd";
+  ASSERT_EQ(Qx(f.root, "printer add P --desc " + Quote(sample)).status, 0);
+  QxRun caps = Qx(f.root, "printer caps P --json");
+  ASSERT_EQ(caps.status, 0) << caps.err;
+  nlohmann::json j = nlohmann::json::parse(caps.out);
+  EXPECT_EQ(j["printer"], "P");
+  // Papers: the allowed PageSize options (not B5) and the free size.
+  EXPECT_EQ(j["DC_PAPERS"], nlohmann::json({8, 9, 12, 256}));
+  EXPECT_EQ(j["DC_PAPERNAMES"], nlohmann::json({"A3", "A4", "B4", "不定形ｻｲｽﾞ..."}));
+  EXPECT_EQ(j["DC_PAPERSIZE"][0], nlohmann::json({{"x", 2970}, {"y", 4200}}));
+  // Bins: the InputSlot options, by the number after "^" and the name before it.
+  EXPECT_EQ(j["DC_BINS"], nlohmann::json({7, 257, 259}));
+  EXPECT_EQ(j["DC_BINNAMES"], nlohmann::json({"自動ﾄﾚｲ選択", "ﾄﾚｲ1", "手差しﾄﾚｲ"}));
+  EXPECT_EQ(j["DC_ENUMRESOLUTIONS"], nlohmann::json({{300, 300}, {400, 400}, {600, 600}}));
+  EXPECT_EQ(j["DC_SIZE"], 220);
+  EXPECT_EQ(j["DC_EXTRA"], 2200);
+  EXPECT_EQ(j["DC_COLLATE"], -1);
+  EXPECT_EQ(j["DC_PERSONALITY"], "KX-GL/2");
+  QxRun text = Qx(f.root, "printer caps P");
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("resolutions 300x300 400x400 600x600\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("DC_MAXEXTENT         2970 x 4200\n"), std::string::npos) << text.out;
+  EXPECT_NE(Qx(f.root, "printer caps Nobody").status, 0);
+
+  // Every sample printer lists papers (codes, sizes and names line up), bins and
+  // resolutions.
+  for (const char* model : {"044", "059", "089", "095", "103"}) {
+    SCOPED_TRACE(model);
+    std::string name = std::string("M") + model;
+    std::string desc = qxtest::SourceDir() + "/printers/KX-M" + model + ".ppd";
+    ASSERT_EQ(Qx(f.root, "printer add " + name + " --desc " + Quote(desc)).status, 0);
+    QxRun run = Qx(f.root, "printer caps " + name + " --json");
+    ASSERT_EQ(run.status, 0) << run.err;
+    nlohmann::json m = nlohmann::json::parse(run.out);
+    EXPECT_FALSE(m["DC_PAPERS"].empty());
+    EXPECT_EQ(m["DC_PAPERS"].size(), m["DC_PAPERNAMES"].size());
+    EXPECT_EQ(m["DC_PAPERS"].size(), m["DC_PAPERSIZE"].size());
+    EXPECT_FALSE(m["DC_BINS"].empty());
+    EXPECT_EQ(m["DC_BINS"].size(), m["DC_BINNAMES"].size());
+    EXPECT_FALSE(m["DC_ENUMRESOLUTIONS"].empty());
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tools/jobscript/record_assignment.h"
 #include "tools/qx/command.h"
 #include "tools/qx/tool_description.h"
+#include "tools/qx/ui_library.h"
 
 namespace qx {
 
@@ -201,7 +202,26 @@ bool UserSize(void* context, int number, int* first, int* second) {
          settings::ReadUserSize(source->file, source->printer, number, first, second);
 }
 
+// The driver's defaults for an installed printer, as the spooler asks its
+// settings library for them (a fresh parse of the printer's description).
+int PrinterDefaults(const SettingsOptions& o) {
+  std::u16string printer = platform::Utf8ToWide(o.printer);
+  if (!platform::FindPrinter(printer)) return Fail("settings: no printer named " + o.printer);
+  UiLibrary ui(printer);
+  std::vector<unsigned char> record;
+  if (!ui.DriverDefaults(&record)) {
+    return Fail("settings: the driver gives no defaults for " + o.printer);
+  }
+  std::string error;
+  if (!WriteFile(o.output, record.data(), record.size(), &error)) return Fail(error);
+  return 0;
+}
+
 int RunDefaults(const SettingsOptions& o) {
+  if (o.desc.empty() == o.printer.empty()) {
+    return Fail("settings defaults: give either --desc or --printer");
+  }
+  if (!o.printer.empty()) return PrinterDefaults(o);
   LoadedDescription desc;
   std::string error;
   if (!LoadToolDescription(o.desc, true, &desc, &error)) return Fail(error);
@@ -325,9 +345,13 @@ CommandRun SetupSettingsCommand(CLI::App& sub) {
   sub.require_subcommand(1);
   auto on = [run](int (*f)(const SettingsOptions&)) { return [run, f] { *run = f; }; };
 
-  CLI::App* defaults = sub.add_subcommand("defaults", "write the default record of a description");
-  defaults->add_option("--desc", o->desc, "printer description file")->required();
-  defaults->add_option("--name", o->name, "printer name stored in dmDeviceName");
+  CLI::App* defaults = sub.add_subcommand(
+      "defaults", "write the default record of a description or of an installed printer");
+  defaults->add_option("--desc", o->desc, "printer description file");
+  defaults->add_option("--name", o->name, "with --desc: printer name stored in dmDeviceName");
+  defaults->add_option("--printer", o->printer,
+                       "an installed printer: the driver's own defaults for it (dmDeviceName "
+                       "is the driver's name)");
   defaults->add_option("-o,--output", o->output, "record file to write")->required();
   defaults->callback(on(RunDefaults));
 

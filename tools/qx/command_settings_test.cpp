@@ -134,4 +134,30 @@ TEST(QxSettings, BadInputGivesOneLine) {
   }
 }
 
+// An installed printer's defaults come from its driver (a fresh parse of the
+// installed description, the driver's name as dmDeviceName): the same bytes as
+// the description's defaults under that name.
+TEST(QxSettings, DefaultsOfAnInstalledPrinter) {
+  std::string dir = qxtest::MakeTempDir("settings-printer-defaults");
+  std::string root = dir + "/root";
+  ASSERT_EQ(RunQx(root, {"printer", "add", "P", "--desc", Printer("089")}).status, 0);
+  auto fromDriver = RunQx(root, {"settings", "defaults", "--printer", "P", "-o", dir + "/p.rec"});
+  ASSERT_EQ(fromDriver.status, 0) << fromDriver.err;
+  auto fromDesc = RunQx(root, {"settings", "defaults", "--desc", Printer("089"), "--name",
+                               "KX-M089 ZQ1", "-o", dir + "/d.rec"});
+  ASSERT_EQ(fromDesc.status, 0) << fromDesc.err;
+  std::string bytes = ReadFileBytes(dir + "/p.rec");
+  EXPECT_EQ(bytes.size(), 2420u);
+  EXPECT_EQ(bytes, ReadFileBytes(dir + "/d.rec"));
+
+  auto unknown = RunQx(root, {"settings", "defaults", "--printer", "Q", "-o", dir + "/q.rec"});
+  EXPECT_NE(unknown.status, 0);
+  EXPECT_NE(unknown.err.find("no printer named Q"), std::string::npos) << unknown.err;
+  EXPECT_NE(RunQx(root, {"settings", "defaults", "-o", dir + "/q.rec"}).status, 0);
+  EXPECT_NE(RunQx(root, {"settings", "defaults", "--printer", "P", "--desc", Printer("089"), "-o",
+                         dir + "/q.rec"})
+                .status,
+            0);
+}
+
 }  // namespace

@@ -54,6 +54,9 @@ bool ResolvePrinter(const std::string& name, std::u16string* printer, std::strin
     if (error->empty()) *error = "cannot add the default printer " + std::string(kDefaultPrinter);
     return false;
   }
+  // Installed as the spooler installs a printer: its driver initialises it.
+  constexpr int kPrinterEventInitialize = 3;
+  (void)platform::RunPrinterEvent(*printer, kPrinterEventInitialize);
   return true;
 }
 

@@ -6,6 +6,8 @@
 
 #include "ui/host/test_printer.h"
 
+QX_EXPORT BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID);
+
 namespace {
 
 TEST(DescriptionHolder, KeptWhileInUse) {
@@ -47,6 +49,21 @@ TEST(DescriptionHolder, KeptWhileInUse) {
   EXPECT_EQ(ui::AcquireDescription(nullptr, true), nullptr);
   ui::FreeKeptDescription();
   EXPECT_EQ(ui::KeptDescriptionUses(), -1);
+}
+
+// The loader's attach makes the description lock; the detach frees the kept
+// description.
+TEST(DescriptionHolder, FreedAtDetach) {
+  ui::testing::TestPrinter a("012", u"holder detach");
+  HMODULE module = ui::LibraryModule();
+  EXPECT_TRUE(DllMain(module, DLL_PROCESS_ATTACH, nullptr));
+  void* kept = ui::AcquireDescription(a.handle, true);
+  ASSERT_NE(kept, nullptr);
+  ui::ReleaseDescription(kept);
+  EXPECT_EQ(ui::KeptDescriptionUses(), 0);
+  EXPECT_TRUE(DllMain(module, DLL_PROCESS_DETACH, nullptr));
+  EXPECT_EQ(ui::KeptDescriptionUses(), -1);
+  EXPECT_EQ(ui::LibraryModule(), module);
 }
 
 }  // namespace

@@ -6,9 +6,14 @@
 namespace ui {
 namespace {
 
+// Deleted when the library is unloaded (or the process ends), so that loading
+// and unloading the library again and again leaves nothing behind.
 struct Lock {
   CRITICAL_SECTION section;
   Lock() { InitializeCriticalSection(&section); }
+  ~Lock() { DeleteCriticalSection(&section); }
+  Lock(const Lock&) = delete;
+  Lock& operator=(const Lock&) = delete;
 };
 
 std::atomic<HMODULE> libraryModule{nullptr};

@@ -1,0 +1,64 @@
+// The UI state: one per open sheet and one per dialog-less call, on a private
+// heap that is destroyed as a whole when the sheet closes or the call ends.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "settings/description.h"
+#include "settings/settings_record.h"
+#include "settings/sticky_data.h"
+
+namespace ui {
+
+// State flags.
+constexpr std::uint32_t kStateTerminalServer = 0x1;
+constexpr std::uint32_t kStateAuthentication = 0x8;
+constexpr std::uint32_t kStateNetworkcode = 0x10;
+constexpr std::uint32_t kStateComponentRuntime = 0x100;
+
+struct UiState {
+  UiState* self;  // the first and the last member point at the state itself
+  HANDLE heap;
+  HANDLE printer;
+  void* description;
+  WCHAR driverName[MAX_PATH];
+  settings::SettingsRecord working;
+  DEVMODEW* output;  // the caller's output record
+  settings::SettingsRecord opening;
+  std::uint32_t flags;
+  bool mayChange;
+  bool userDefault;
+  bool applied;
+  DWORD majorVersion;
+  int fold;  // models 37 and 8: 2 with an installed "Fold", else 1; 0 for others
+  unsigned char sticky[settings::kStickySize];
+  // Terminal-server installation: what the user's copy of the install keys
+  // said (PerUserCopy), -1 elsewhere.
+  int perUserCopy;
+  // The job-binder request and the last saved-settings file, as the pages show
+  // them.
+  WCHAR jobMergeFile[MAX_PATH];
+  WCHAR jobMergePath[MAX_PATH];
+  WCHAR saveReadFile[MAX_PATH];
+  WCHAR saveReadPath[MAX_PATH];
+  UiState* selfAgain;
+};
+
+// Builds the state for a printer around the caller's record (or none): the
+// description from the cache, the defaults, the printer's stored record as far
+// as it belongs to this version, the caller's record, the paper check and the
+// form, the printer-sticky record. A printer whose stored version is stale is
+// initialised on the way. Null when the description, the memory or the sticky
+// record cannot be had.
+UiState* BuildUiState(HANDLE printer, const DEVMODEW* caller);
+// Releases the description and destroys the heap (null: nothing).
+void FreeUiState(UiState* state);
+// Whether both self references hold.
+bool IsUiState(const UiState* state);
+
+inline settings::Description DescriptionOf(const UiState& s) {
+  return settings::Description(s.description);
+}
+
+}  // namespace ui
