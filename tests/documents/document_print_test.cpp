@@ -94,8 +94,11 @@ TEST(DocumentPrint, PdfPrintsWhole) {
   std::string dir = qxtest::MakeTempDir("document_print");
   std::string pdf = dir + "/drawing.pdf";
   WriteDrawing(pdf);
-  qxtest::QxResult r = qxtest::RunQx(
-      dir + "/root", {"print", pdf, "-o", dir + "/drawing.prn", "--preview", dir + "/preview"});
+  // The printer's label font is not the document's: for a picture to compare,
+  // text goes as glyph images (font 0), on a portrait page.
+  qxtest::QxResult r =
+      qxtest::RunQx(dir + "/root", {"print", pdf, "--set", "font=0", "--set", "dmOrientation=1",
+                                    "-o", dir + "/drawing.prn", "--preview", dir + "/preview"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::string stream = qxtest::ReadFileBytes(dir + "/drawing.prn");
   // The line from (12, 12) to (180, 12) points at 600 dpi: from pixel (100, 100)
@@ -116,6 +119,23 @@ TEST(DocumentPrint, PdfPrintsWhole) {
   EXPECT_NEAR(printed.InkHeight(), expected.InkHeight(), 2);
   EXPECT_LT(document::Unmatched(expected, printed), 0.03);
   EXPECT_LT(document::Unmatched(printed, expected), 0.03);
+}
+
+// With the printer's own label font the document's text prints as labels: one
+// per character by default, one for the string with `fontcom`.
+TEST(DocumentPrint, TextPrintsAsLabels) {
+  std::string dir = qxtest::MakeTempDir("document_label");
+  std::string pdf = dir + "/drawing.pdf";
+  WriteDrawing(pdf);
+  qxtest::QxResult r = qxtest::RunQx(dir + "/root", {"print", pdf, "-o", dir + "/apart.prn"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string stream = qxtest::ReadFileBytes(dir + "/apart.prn");
+  EXPECT_NE(stream.find("LBQ\x03"), std::string::npos);
+  EXPECT_NE(stream.find("LBX\x03"), std::string::npos);
+  r = qxtest::RunQx(dir + "/root",
+                    {"print", pdf, "--set", "fontcom=true", "-o", dir + "/together.prn"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(qxtest::ReadFileBytes(dir + "/together.prn").find("LBQX\x03"), std::string::npos);
 }
 
 TEST(DocumentPrint, UnreadableDocumentSendsNothing) {

@@ -42,20 +42,26 @@ struct PrintLog : ::testing::Test {
 };
 
 TEST_F(PrintLog, TwoJobsOfTheDrawingGiveTwoRecords) {
-  // The sample printer (installed by the first job) has no "Logging" value:
-  // the job leaves no record.
-  std::string unlogged = PrintDrawing("unlogged");
-  ASSERT_FALSE(unlogged.empty());
+  // The sample printer is installed by the first job; its initialisation turns
+  // logging on (PrinterFunction 0x80) into the driver's own log file.
+  std::string first = PrintDrawing("installed");
+  ASSERT_FALSE(first.empty());
   nlohmann::json log = Log();
   ASSERT_TRUE(log.is_object());
-  EXPECT_EQ(log["records"].size(), 0u);
+  EXPECT_EQ(log["file"], "C:\\WINDOWS\\temp\\PrintLog\\QX48GL64.LOG");
+  EXPECT_EQ(log["records"].size(), 1u);
+
+  // Logging off: no record, and the same stream.
+  ASSERT_EQ(RunQx(root, {"printer", "set", "KX-M089 ZQ1", "Logging=dword:0"}).status, 0);
+  EXPECT_EQ(PrintDrawing("unlogged"), first);
+  EXPECT_EQ(Log()["records"].size(), 1u);
 
   auto set =
       RunQx(root, {"printer", "set", "KX-M089 ZQ1", "Logging=dword:1", "LogFileName=sz:ZQ1.LOG"});
   ASSERT_EQ(set.status, 0) << set.err;
   // The log block stays with the spool filter: the stream is unchanged.
-  EXPECT_EQ(PrintDrawing("first"), unlogged);
-  EXPECT_EQ(PrintDrawing("second"), unlogged);
+  EXPECT_EQ(PrintDrawing("first"), first);
+  EXPECT_EQ(PrintDrawing("second"), first);
 
   log = Log();
   EXPECT_EQ(log["file"], "C:\\WINDOWS\\temp\\PrintLog\\ZQ1.LOG");
