@@ -25,11 +25,12 @@ configure: $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The example drawing on the bundled ZQ1 printer: the print stream in
-# $(OUT)/drawing.prn and its preview in $(OUT)/drawing.png.
+# The example drawing (a PDF, as a CAD program exports it) on the bundled ZQ1
+# printer: the print stream in $(OUT)/drawing.prn and its preview in
+# $(OUT)/drawing.png.
 demo: build
 	@mkdir -p $(OUT)
-	$(BUILD)/bin/qx print examples/drawing.job -o $(OUT)/drawing.prn
+	$(BUILD)/bin/qx print examples/drawing.pdf -o $(OUT)/drawing.prn
 	@rm -rf $(OUT)/preview
 	$(BUILD)/bin/qx view $(OUT)/drawing.prn -o $(OUT)/preview --dpi 50 >/dev/null
 	@mv $(OUT)/preview/page-001.png $(OUT)/drawing.png && rmdir $(OUT)/preview

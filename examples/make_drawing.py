@@ -2,11 +2,15 @@
 """Writes examples/drawing.job: an A1 sheet (portrait, 600 dpi device pixels) of a
 bearing flange with a frame and grid references, a title block, a front view and a
 section with dimensions, centre lines, hatching, a filled rib and its lettering.
+With --pdf FILE it also writes the same sheet as a PDF document, as a CAD program
+would export it (the lettering in Helvetica).
 
-    python3 examples/make_drawing.py > examples/drawing.job
+    python3 examples/make_drawing.py --pdf examples/drawing.pdf > examples/drawing.job
 """
 
 import math
+import sys
+import zlib
 
 MM = 600 / 25.4           # device pixels per millimetre
 W, H = 13795, 19595       # the printable area of the sheet on the ZQ1 (A1)
@@ -313,5 +317,155 @@ def detail_notes(x, y):
             cx += wd
 
 
+# ---------------------------------------------------------------------------
+# The sheet as PDF: the script's lines read back and written as page content.
+# The script's units are device pixels of the ZQ1's printable area, which lies
+# (116, 134) pixels into the A1 sheet of 14031 x 19866 pixels.
+
+PT = 72 / 600
+OFFSET = (116, 134)
+SHEET = (14031, 19866)
+
+
+def pdf_xy(x, y):
+    return "%s %s" % (f((x + OFFSET[0]) * PT), f((SHEET[1] - y - OFFSET[1]) * PT))
+
+
+def pdf_path(spec):
+    """A path of the script (M, L, C, Z, R) as PDF path operators."""
+    words = spec.split()
+    ops, i = [], 0
+    while i < len(words):
+        w = words[i]
+        if w == "M":
+            ops.append("%s m" % pdf_xy(float(words[i + 1]), float(words[i + 2])))
+            i += 3
+        elif w == "L":
+            i += 1
+            while i + 1 < len(words) and words[i] not in "MLCZR":
+                ops.append("%s l" % pdf_xy(float(words[i]), float(words[i + 1])))
+                i += 2
+        elif w == "C":
+            v = [float(t) for t in words[i + 1:i + 7]]
+            ops.append("%s %s %s c" % (pdf_xy(v[0], v[1]), pdf_xy(v[2], v[3]), pdf_xy(v[4], v[5])))
+            i += 7
+        elif w == "Z":
+            ops.append("h")
+            i += 1
+        elif w == "R":
+            l, t, r, b = (float(t) for t in words[i + 1:i + 5])
+            ops.append("%s m %s l %s l %s l h" % (pdf_xy(l, t), pdf_xy(r, t), pdf_xy(r, b),
+                                                  pdf_xy(l, b)))
+            i += 5
+        else:
+            raise ValueError("path word " + w)
+    return " ".join(ops)
+
+
+def rgb(colour):
+    return " ".join(f(int(colour[k:k + 2], 16) / 255) for k in (1, 3, 5))
+
+
+def hatch(style, colour, bounds):
+    """The lines of a hatch over a path's bounds, 8 pixels apart."""
+    l, t, r, b = bounds
+    lines = []
+    step = 8
+    if style in ("horizontal", "cross"):
+        y = t - t % step
+        while y <= b:
+            lines.append("%s m %s l" % (pdf_xy(l, y), pdf_xy(r, y)))
+            y += step
+    if style in ("vertical", "cross"):
+        x = l - l % step
+        while x <= r:
+            lines.append("%s m %s l" % (pdf_xy(x, t), pdf_xy(x, b)))
+            x += step
+    if style in ("fdiagonal", "bdiagonal"):
+        span = (b - t) + (r - l)
+        k = -span
+        while k <= span:
+            if style == "fdiagonal":
+                lines.append("%s m %s l" % (pdf_xy(l + k, t), pdf_xy(l + k + (b - t), b)))
+            else:
+                lines.append("%s m %s l" % (pdf_xy(l + k, b), pdf_xy(l + k + (b - t), t)))
+            k += step
+    return "%s RG 0.12 w %s S" % (rgb(colour), " ".join(lines))
+
+
+def bounds_of(spec):
+    nums = [float(w) for w in spec.split() if w not in "MLCZR"]
+    xs, ys = nums[0::2], nums[1::2]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def pdf_content(lines):
+    out_ = []
+    state = {"rule": "", "brush": ("solid", "#000000"), "font": 100}
+    for line_ in lines:
+        words = line_.split(" ", 1)
+        kind, rest = words[0], words[1] if len(words) > 1 else ""
+        if kind == "pen":
+            out_.append("%s RG" % rgb(rest))
+        elif kind == "line":
+            width = float(rest.split()[1])
+            out_.append("%s w 1 J 1 j" % f(width * PT))
+        elif kind == "dash":
+            out_.append("[] 0 d" if rest == "none" else
+                        "[%s] 0 d" % " ".join(f(float(v) * PT) for v in rest.split()))
+        elif kind == "brush":
+            state["brush"] = tuple(rest.split())
+        elif kind == "fillmode":
+            state["rule"] = "*" if rest == "alternate" else ""
+        elif kind in ("stroke", "fill", "strokefill"):
+            path = pdf_path(rest)
+            if kind != "stroke":
+                brush = state["brush"]
+                if brush[0] == "solid":
+                    out_.append("%s rg %s f%s" % (rgb(brush[1]), path, state["rule"]))
+                else:
+                    out_.append("q %s W%s n %s Q" % (path, state["rule"],
+                                                      hatch(brush[1], brush[2], bounds_of(rest))))
+            if kind != "fill":
+                out_.append("%s S" % path)
+        elif kind == "font":
+            state["font"] = float(rest.rsplit(" ", 1)[1])
+        elif kind == "text":
+            x, y, s_ = rest.split(" ", 2)
+            s_ = s_.strip('"').replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)")
+            colour = state["brush"][1] if state["brush"][0] == "solid" else "#000000"
+            out_.append("%s rg BT /F1 %s Tf %s Td (%s) Tj ET" % (
+                rgb(colour), f(state["font"] * PT), pdf_xy(float(x), float(y)), s_))
+    return "\n".join(out_).encode()
+
+
+def write_pdf(path, lines):
+    data = zlib.compress(pdf_content(lines))
+    objs = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %s %s] /Contents 4 0 R "
+        b"/Resources << /Font << /F1 5 0 R >> >> >>" % (f(SHEET[0] * PT).encode(),
+                                                       f(SHEET[1] * PT).encode()),
+        b"<< /Length %d /Filter /FlateDecode >>\nstream\n" % len(data) + data + b"\nendstream",
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    ]
+    pdf = b"%PDF-1.4\n"
+    offsets = []
+    for n, o in enumerate(objs):
+        offsets.append(len(pdf))
+        pdf += b"%d 0 obj\n" % (n + 1) + o + b"\nendobj\n"
+    xref = len(pdf)
+    pdf += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+    for o in offsets:
+        pdf += b"%010d 00000 n \n" % o
+    pdf += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1,
+                                                                                 xref)
+    with open(path, "wb") as fh:
+        fh.write(pdf)
+
+
 sheet()
 print("\n".join(out))
+if len(sys.argv) == 3 and sys.argv[1] == "--pdf":
+    write_pdf(sys.argv[2], out)
