@@ -131,15 +131,16 @@ TEST(DriverStreamPreview, QxViewOfADriverStream) {
   EXPECT_NE(info.out.find("\"pjl\""), std::string::npos);
 }
 
-// The job scripts of the whole-job tests and the example drawing, printed by
-// `qx print` on the bundled printer: the previewer understands every stream.
+// The job scripts of the whole-job tests and the example drawing (as its script
+// and as the PDF `make demo` prints), printed by `qx print` on the bundled
+// printer: the previewer understands every stream.
 TEST(DriverStreamPreview, JobScriptsAndTheExampleDrawing) {
   const std::string source = qxtest::SourceDir();
   const std::string kScripts[] = {
-      source + "/examples/drawing.job",         source + "/tests/jobs/zq1_drawing.job",
-      source + "/tests/jobs/zq1_two_pages.job", source + "/tests/jobs/zq1_reset.job",
-      source + "/tests/jobs/zq1_escapes.job",   source + "/tests/jobs/zq1_passthrough.job",
-      source + "/tests/jobs/sample_page.job",
+      source + "/examples/drawing.job",           source + "/examples/drawing.pdf",
+      source + "/tests/jobs/zq1_drawing.job",     source + "/tests/jobs/zq1_two_pages.job",
+      source + "/tests/jobs/zq1_reset.job",       source + "/tests/jobs/zq1_escapes.job",
+      source + "/tests/jobs/zq1_passthrough.job", source + "/tests/jobs/sample_page.job",
   };
   std::string dir = qxtest::MakeTempDir("qx-print-scripts");
   for (const std::string& script : kScripts) {
