@@ -138,6 +138,39 @@ TEST(DocumentPrint, TextPrintsAsLabels) {
   EXPECT_NE(qxtest::ReadFileBytes(dir + "/together.prn").find("LBQX\x03"), std::string::npos);
 }
 
+// An SVG drawing prints as its PDF twin does: the same line as the same encoded
+// polyline, a square with a hole, text, and a preview that matches MuPDF's
+// picture of the drawing.
+TEST(DocumentPrint, SvgPrintsWhole) {
+  std::string dir = qxtest::MakeTempDir("document_svg");
+  std::string svg = dir + "/drawing.svg";
+  std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="300pt" height="200pt"
+     viewBox="0 0 300 200">
+  <path d="M 12 12 L 180 12" stroke="#000000" stroke-width="2" fill="none"/>
+  <path d="M 10 40 h 80 v 80 h -80 z M 30 60 h 40 v 40 h -40 z" fill="#000000"
+        fill-rule="evenodd"/>
+  <circle cx="150" cy="80" r="30" fill="none" stroke="#000000" stroke-width="3"/>
+  <text x="200" y="120" font-family="sans-serif" font-weight="bold" font-size="28">QX</text>
+</svg>)";
+  qxtest::QxResult r =
+      qxtest::RunQx(dir + "/root", {"print", svg, "--set", "font=0", "--set", "dmOrientation=1",
+                                    "-o", dir + "/drawing.prn", "--preview", dir + "/preview"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string stream = qxtest::ReadFileBytes(dir + "/drawing.prn");
+  EXPECT_NE(stream.find("PE<=" + Encoded({100, 100, 1400, 0})), std::string::npos);
+  document::GrayPicture page;
+  std::string error;
+  ASSERT_TRUE(document::RenderPageGray(svg, 1, 100, page, error)) << error;
+  document::InkMask expected =
+      document::GrayInk(page.pixels.data(), page.width, page.height, page.width);
+  document::InkMask printed = PngInk(dir + "/preview/page-001.png");
+  ASSERT_GT(expected.Count(), 1000);
+  EXPECT_NEAR(printed.InkWidth(), expected.InkWidth(), 2);
+  EXPECT_NEAR(printed.InkHeight(), expected.InkHeight(), 2);
+  EXPECT_LT(document::Unmatched(expected, printed), 0.03);
+  EXPECT_LT(document::Unmatched(printed, expected), 0.03);
+}
+
 TEST(DocumentPrint, UnreadableDocumentSendsNothing) {
   std::string dir = qxtest::MakeTempDir("document_print_bad");
   std::string pdf = dir + "/broken.pdf";
