@@ -183,30 +183,6 @@ int RunCaps(const PrintOptions& o) {
   return 0;
 }
 
-// The record a job starts from: the printer's stored default record when it is
-// a whole record of the driver, else the defaults of its description.
-bool PrinterSettings(const std::u16string& printer, std::vector<unsigned char>* record,
-                     std::string* error) {
-  std::optional<platform::PrinterRecord> p = platform::FindPrinter(printer);
-  if (!p) {
-    *error = "no printer named " + platform::WideToUtf8(printer);
-    return false;
-  }
-  if (p->devMode.size() == settings::kRecordSize && p->devMode[68] == 220 && p->devMode[69] == 0) {
-    *record = p->devMode;
-    return true;
-  }
-  LoadedDescription desc;
-  if (!LoadToolDescription(platform::NativePath(p->driver.dataFile), true, &desc, error)) {
-    return false;
-  }
-  auto defaults = std::make_unique<settings::SettingsRecord>();
-  settings::SetDefaults(*defaults, printer.c_str(), desc.View());
-  const auto* bytes = reinterpret_cast<const unsigned char*>(defaults.get());
-  record->assign(bytes, bytes + settings::kRecordSize);
-  return true;
-}
-
 bool ReadScript(const std::string& file, std::string* text) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;

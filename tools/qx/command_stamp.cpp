@@ -287,35 +287,12 @@ int RunSet(const StampOptions& o) {
   return 0;
 }
 
-// The printer's stored default record, or its description's defaults.
-bool StoredRecord(const std::u16string& printer, std::vector<unsigned char>* record,
-                  std::string* error) {
-  std::optional<platform::PrinterRecord> p = platform::FindPrinter(printer);
-  if (!p) {
-    *error = "no printer named " + platform::WideToUtf8(printer);
-    return false;
-  }
-  if (p->devMode.size() == settings::kRecordSize && p->devMode[68] == 220 && p->devMode[69] == 0) {
-    *record = p->devMode;
-    return true;
-  }
-  LoadedDescription desc;
-  if (!LoadToolDescription(platform::NativePath(p->driver.dataFile), true, &desc, error)) {
-    return false;
-  }
-  auto defaults = std::make_unique<settings::SettingsRecord>();
-  settings::SetDefaults(*defaults, printer.c_str(), desc.View());
-  const auto* bytes = reinterpret_cast<const unsigned char*>(defaults.get());
-  record->assign(bytes, bytes + settings::kRecordSize);
-  return true;
-}
-
 int RunSelect(const StampOptions& o) {
   PrinterStamps stamps;
   std::string error;
   if (!CheckNumber(o, &error) || !OpenStamps(o.printer, &stamps, &error)) return Fail(error);
   std::vector<unsigned char> record;
-  if (!StoredRecord(stamps.printer, &record, &error)) return Fail(error);
+  if (!PrinterSettings(stamps.printer, &record, &error)) return Fail(error);
   unsigned char* priv = record.data() + settings::kPublicSize;
   settings::SetI16(priv, settings::priv::kStampsel, static_cast<std::int16_t>(o.number));
   std::uint16_t options = settings::GetU16(priv, settings::priv::kPrintOptions);
