@@ -89,36 +89,41 @@ document::InkMask PngInk(const std::string& path) {
   return ink;
 }
 
-TEST(DocumentPrint, PdfPrintsWhole) {
-  setenv("QX_FIXED_TIME", "2009-03-02T07:05:09", 1);
-  std::string dir = qxtest::MakeTempDir("document_print");
-  std::string pdf = dir + "/drawing.pdf";
-  WriteDrawing(pdf);
-  // The printer's label font is not the document's: for a picture to compare,
-  // text goes as glyph images (font 0), on a portrait page.
-  qxtest::QxResult r =
-      qxtest::RunQx(dir + "/root", {"print", pdf, "--set", "font=0", "--set", "dmOrientation=1",
-                                    "-o", dir + "/drawing.prn", "--preview", dir + "/preview"});
+// Prints a document on the bundled printer into DIR/drawing.prn with its
+// preview, the document's line (12, 12) - (180, 12) expected as the encoded
+// polyline from pixel (100, 100) 1400 pixels to the right (600 dpi), and checks
+// that the preview's ink is the ink of MuPDF's picture of the page: the same
+// size and shape, nothing lost and nothing added. The printer's label font is
+// not the document's: for a picture to compare, text goes as glyph images
+// (font 0), on a portrait page.
+void ExpectPrintedWhole(const std::string& document, const std::string& dir) {
+  qxtest::QxResult r = qxtest::RunQx(
+      dir + "/root", {"print", document, "--set", "font=0", "--set", "dmOrientation=1", "-o",
+                      dir + "/drawing.prn", "--preview", dir + "/preview"});
   ASSERT_EQ(r.status, 0) << r.err;
   std::string stream = qxtest::ReadFileBytes(dir + "/drawing.prn");
-  // The line from (12, 12) to (180, 12) points at 600 dpi: from pixel (100, 100)
-  // 1400 pixels to the right, as an encoded polyline.
   EXPECT_NE(stream.find("PE<=" + Encoded({100, 100, 1400, 0})), std::string::npos);
 
   document::GrayPicture page;
   std::string error;
-  ASSERT_TRUE(document::RenderPageGray(pdf, 1, 100, page, error)) << error;
+  ASSERT_TRUE(document::RenderPageGray(document, 1, 100, page, error)) << error;
   document::InkMask expected =
       document::GrayInk(page.pixels.data(), page.width, page.height, page.width);
   document::InkMask printed = PngInk(dir + "/preview/page-001.png");
   ASSERT_GT(expected.Count(), 1000);
   ASSERT_GT(printed.Count(), 1000);
-  // The inks are the same size and shape: nothing of the document is lost, and
-  // nothing is added.
   EXPECT_NEAR(printed.InkWidth(), expected.InkWidth(), 2);
   EXPECT_NEAR(printed.InkHeight(), expected.InkHeight(), 2);
   EXPECT_LT(document::Unmatched(expected, printed), 0.03);
   EXPECT_LT(document::Unmatched(printed, expected), 0.03);
+}
+
+TEST(DocumentPrint, PdfPrintsWhole) {
+  setenv("QX_FIXED_TIME", "2009-03-02T07:05:09", 1);
+  std::string dir = qxtest::MakeTempDir("document_print");
+  std::string pdf = dir + "/drawing.pdf";
+  WriteDrawing(pdf);
+  ExpectPrintedWhole(pdf, dir);
 }
 
 // With the printer's own label font the document's text prints as labels: one
@@ -152,23 +157,7 @@ TEST(DocumentPrint, SvgPrintsWhole) {
   <circle cx="150" cy="80" r="30" fill="none" stroke="#000000" stroke-width="3"/>
   <text x="200" y="120" font-family="sans-serif" font-weight="bold" font-size="28">QX</text>
 </svg>)";
-  qxtest::QxResult r =
-      qxtest::RunQx(dir + "/root", {"print", svg, "--set", "font=0", "--set", "dmOrientation=1",
-                                    "-o", dir + "/drawing.prn", "--preview", dir + "/preview"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  std::string stream = qxtest::ReadFileBytes(dir + "/drawing.prn");
-  EXPECT_NE(stream.find("PE<=" + Encoded({100, 100, 1400, 0})), std::string::npos);
-  document::GrayPicture page;
-  std::string error;
-  ASSERT_TRUE(document::RenderPageGray(svg, 1, 100, page, error)) << error;
-  document::InkMask expected =
-      document::GrayInk(page.pixels.data(), page.width, page.height, page.width);
-  document::InkMask printed = PngInk(dir + "/preview/page-001.png");
-  ASSERT_GT(expected.Count(), 1000);
-  EXPECT_NEAR(printed.InkWidth(), expected.InkWidth(), 2);
-  EXPECT_NEAR(printed.InkHeight(), expected.InkHeight(), 2);
-  EXPECT_LT(document::Unmatched(expected, printed), 0.03);
-  EXPECT_LT(document::Unmatched(printed, expected), 0.03);
+  ExpectPrintedWhole(svg, dir);
 }
 
 TEST(DocumentPrint, UnreadableDocumentSendsNothing) {
