@@ -430,6 +430,22 @@ TEST(GlyphImages, PlainMonochromePath) {
   }
 }
 
+// A brush without one colour (a hatch): glyph images take the colour labels
+// would take, the realised brush's, in colour; black in colour mode 2; never
+// the -1 that would print white.
+TEST(GlyphImages, ColourOfABrushWithoutOne) {
+  for (int mode : {0, 2}) {
+    SCOPED_TRACE(mode);
+    Settings s;
+    s.colormode = mode;
+    TextJob job(s);
+    Brush hatch = Brush::Hatch(HS_CROSS, 0x0000FF, 0xFFFFFF);
+    hatch.BindRealizer(&DrvRealizeBrush, &job.so);
+    EXPECT_EQ(GlyphTextColour(job.r->dc(), hatch.Get()), mode == 0 ? 0x0000FFu : 0u);
+    EXPECT_EQ(GlyphTextColour(job.r->dc(), nullptr), 0u);
+  }
+}
+
 TEST(GlyphImages, SimulatedBoldTables) {
   struct Case {
     int dpi;
