@@ -331,9 +331,9 @@ def pdf_xy(x, y):
     return "%s %s" % (f((x + OFFSET[0]) * PT), f((SHEET[1] - y - OFFSET[1]) * PT))
 
 
-def pdf_path(spec):
+def pdf_path(steps_text):
     """A path of the script (M, L, C, Z, R) as PDF path operators."""
-    words = spec.split()
+    words = steps_text.split()
     ops, i = [], 0
     while i < len(words):
         w = words[i]
@@ -393,8 +393,8 @@ def hatch(style, colour, bounds):
     return "%s RG 0.12 w %s S" % (rgb(colour), " ".join(lines))
 
 
-def bounds_of(spec):
-    nums = [float(w) for w in spec.split() if w not in "MLCZR"]
+def bounds_of(steps_text):
+    nums = [float(w) for w in steps_text.split() if w not in "MLCZR"]
     xs, ys = nums[0::2], nums[1::2]
     return min(xs), min(ys), max(xs), max(ys)
 

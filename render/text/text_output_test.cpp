@@ -67,14 +67,14 @@ struct FontSpec {
   float m11 = kScale, m12 = 0, m21 = 0, m22 = kScale;
 };
 
-Font MakeFont(const FontSpec& spec) {
+Font MakeFont(const FontSpec& want) {
   IFIMETRICS ifi{};
   ifi.fwdUnitsPerEm = static_cast<FWORD>(kEmUnits);
-  ifi.fsSelection = spec.italic ? FM_SEL_ITALIC : 0;
+  ifi.fsSelection = want.italic ? FM_SEL_ITALIC : 0;
   Font f;
-  f.SetMetrics(ifi, spec.family, u"", spec.family, spec.family)
-      .SetType(spec.type)
-      .SetTransform(Transform::Matrix(spec.m11, spec.m12, spec.m21, spec.m22));
+  f.SetMetrics(ifi, want.family, u"", want.family, want.family)
+      .SetType(want.type)
+      .SetTransform(Transform::Matrix(want.m11, want.m12, want.m21, want.m22));
   return f;
 }
 
@@ -311,10 +311,10 @@ TEST(TextOutput, LabelsOrGlyphImages) {
     Settings s;
     s.font = c.fontSetting;
     TextJob job(s);
-    FontSpec spec;
-    spec.family = c.family;
-    spec.type = c.type;
-    Font font = MakeFont(spec);
+    FontSpec want;
+    want.family = c.family;
+    want.type = c.type;
+    Font font = MakeFont(want);
     TextString text = Text(u"A", 0, 0, c.accel);
     TextCall call{text.Get(), font.Get()};
     EXPECT_EQ(UsesGlyphImages(job.r->dc(), call), c.images);
