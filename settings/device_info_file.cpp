@@ -49,19 +49,35 @@ bool Field(std::u16string_view text, int index, int* value) {
 
 }  // namespace
 
-bool IsTerminalServerInstallation() {
-  static std::once_flag once;
-  static bool terminalServer = false;
-  std::call_once(once, [] {
-    HMODULE bidi = LoadLibraryW(u"MC00C150.dll");
-    if (bidi == nullptr) return;
-    using Probe = int (*)();
-    auto probe = reinterpret_cast<Probe>(GetProcAddress(bidi, "_IsTSE_WMICOM_MPCS_Printer_Driver"));
-    terminalServer = probe != nullptr && probe() == 1;
-    FreeLibrary(bidi);
-  });
+namespace {
+
+std::mutex probeLock;
+int probeAnswer = -1;  // -1: not asked yet
+
+bool ProbeTerminalServer() {
+  HMODULE bidi = LoadLibraryW(u"MC00C150.dll");
+  if (bidi == nullptr) return false;
+  using Probe = int (*)();
+  auto probe = reinterpret_cast<Probe>(GetProcAddress(bidi, "_IsTSE_WMICOM_MPCS_Printer_Driver"));
+  bool terminalServer = probe != nullptr && probe() == 1;
+  FreeLibrary(bidi);
   return terminalServer;
 }
+
+}  // namespace
+
+bool IsTerminalServerInstallation() {
+  std::lock_guard<std::mutex> hold(probeLock);
+  if (probeAnswer < 0) probeAnswer = ProbeTerminalServer() ? 1 : 0;
+  return probeAnswer == 1;
+}
+
+namespace test {
+void ForgetTerminalServerAnswer() {
+  std::lock_guard<std::mutex> hold(probeLock);
+  probeAnswer = -1;
+}
+}  // namespace test
 
 std::u16string DeviceInfoFilePath(bool createFolder) {
   if (IsTerminalServerInstallation()) {
