@@ -285,6 +285,16 @@ void Republish(const DeviceInfoPlace& place) {
   SetPrinterW(place.printer, 7, reinterpret_cast<LPBYTE>(&info), 0);
 }
 
+bool ReadListKey(const void* context, const Key& key, Key* value) {
+  const auto* keys = static_cast<const DeviceInfoKeys*>(context);
+  for (const auto& [k, v] : *keys) {
+    if (k != key) continue;
+    *value = v;
+    return true;
+  }
+  return false;
+}
+
 struct BidiSource {
   DeviceValueQuery query;
   const std::u16string* printer;
@@ -359,26 +369,60 @@ DeviceInfoPlace DeviceInfoPlaceOf(HANDLE printer, const settings::Description& d
   return place;
 }
 
-void WriteDeviceInfoKeys(const DeviceInfoPlace& place, const DeviceInfo& info) {
+DeviceInfoKeys DeviceInfoKeyList(const DeviceInfoPlace& place, const DeviceInfo& info) {
+  DeviceInfoKeys keys;
   if (place.printerFunction & kFunctionTrays) {
-    WriteIniKey(place, u"PrinterColorType", Decimal(info.colorType));
-    WriteIniKey(place, u"InputTray", Decimal(info.inputTray));
-    WriteIniKey(place, u"OutputTray", Decimal(info.outputTray));
-    WriteIniKey(place, u"ModelName", IniText(info.modelName, kModelNameBytes / 2 - 1));
+    keys.emplace_back(u"PrinterColorType", Decimal(info.colorType));
+    keys.emplace_back(u"InputTray", Decimal(info.inputTray));
+    keys.emplace_back(u"OutputTray", Decimal(info.outputTray));
+    keys.emplace_back(u"ModelName", IniText(info.modelName, kModelNameBytes / 2 - 1));
   } else {
     std::size_t count = std::min(info.options.size(), kMaxDeviceOptions);
-    WriteIniKey(place, u"DeviceOptions", Decimal(static_cast<long long>(count)));
+    keys.emplace_back(u"DeviceOptions", Decimal(static_cast<long long>(count)));
     for (std::size_t i = 0; i < count; ++i)
-      WriteIniKey(place, Numbered(u"DeviceOptionData", i), OptionKeyText(info.options[i]));
-    WriteIniKey(place, u"FontCardData", Decimal(info.fontCard));
+      keys.emplace_back(Numbered(u"DeviceOptionData", i), OptionKeyText(info.options[i]));
+    keys.emplace_back(u"FontCardData", Decimal(info.fontCard));
   }
   std::size_t trays = std::min(info.trays.size(), kMaxInputTrays);
-  WriteIniKey(place, u"InputTrayCount", Decimal(static_cast<long long>(trays)));
+  keys.emplace_back(u"InputTrayCount", Decimal(static_cast<long long>(trays)));
   for (std::size_t i = 0; i < trays; ++i)
-    WriteIniKey(place, Numbered(u"InTrayData", i), TrayKeyText(info.trays[i]));
-  WriteIniKey(place, u"SystemVerNo", IniText(info.systemVersion, kVersionBytes / 2 - 1));
-  WriteIniKey(place, u"KXGL2VerNo", IniText(info.kxgl2Version, kVersionBytes / 2 - 1));
-  WriteIniKey(place, u"BidiHistoryData", Decimal(info.bidiHistory));
+    keys.emplace_back(Numbered(u"InTrayData", i), TrayKeyText(info.trays[i]));
+  keys.emplace_back(u"SystemVerNo", IniText(info.systemVersion, kVersionBytes / 2 - 1));
+  keys.emplace_back(u"KXGL2VerNo", IniText(info.kxgl2Version, kVersionBytes / 2 - 1));
+  keys.emplace_back(u"BidiHistoryData", Decimal(info.bidiHistory));
+  return keys;
+}
+
+void WriteDeviceInfoKeys(const DeviceInfoPlace& place, const DeviceInfo& info) {
+  for (const auto& [key, value] : DeviceInfoKeyList(place, info)) WriteIniKey(place, key, value);
+}
+
+bool ApplyDeviceInfoKeys(const DeviceInfoPlace& place, const DeviceInfoKeys& changes,
+                         DeviceInfo* info, std::u16string* rejected) {
+  DeviceInfoKeys keys = DeviceInfoKeyList(place, *info);
+  for (const auto& change : changes) {
+    auto same = std::find_if(keys.begin(), keys.end(),
+                             [&](const auto& k) { return k.first == change.first; });
+    if (same == keys.end()) {
+      keys.push_back(change);
+    } else {
+      same->second = change.second;
+    }
+  }
+  DeviceInfo changed = *info;
+  KeySource source{&ReadListKey, &keys};
+  ReadKeys(place, source, &changed);
+  ReadNumberKey(source, u"BidiHistoryData", 0, 0xFFFF, &changed.bidiHistory);
+  // A change was taken when the new information gives it back as it was given.
+  DeviceInfoKeys result = DeviceInfoKeyList(place, changed);
+  for (const auto& change : changes) {
+    if (std::find(result.begin(), result.end(), change) == result.end()) {
+      *rejected = change.first;
+      return false;
+    }
+  }
+  *info = changed;
+  return true;
 }
 
 bool ReadDeviceInfoKeys(const DeviceInfoPlace& place, DeviceInfo* info) {

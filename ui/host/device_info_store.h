@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -79,7 +80,16 @@ DeviceInfoPlace DeviceInfoPlaceOf(HANDLE printer, const settings::Description& d
 // The INI form: numbers in decimal, an option as "name,type,priority,flag", a
 // tray as three numbers. Reading leaves a missing or malformed key's field as
 // it was; counts above 10 are cut to 10.
+using DeviceInfoKeys = std::vector<std::pair<std::u16string, std::u16string>>;
+// The keys of the INI form of `info`, in the order they are written.
+DeviceInfoKeys DeviceInfoKeyList(const DeviceInfoPlace& place, const DeviceInfo& info);
 void WriteDeviceInfoKeys(const DeviceInfoPlace& place, const DeviceInfo& info);
+// Takes changed keys of the INI form into `info` through the same readers (as
+// the printer's pages change single values). False, with the first key that was
+// not taken as given in `*rejected` and `info` unchanged, when a key is not one
+// of this printer class or its value cannot be read.
+[[nodiscard]] bool ApplyDeviceInfoKeys(const DeviceInfoPlace& place, const DeviceInfoKeys& changes,
+                                       DeviceInfo* info, std::u16string* rejected);
 // False when the section has no "BidiHistoryData" (the keys are not there).
 [[nodiscard]] bool ReadDeviceInfoKeys(const DeviceInfoPlace& place, DeviceInfo* info);
 void DeleteDeviceInfoKeys(const DeviceInfoPlace& place);
