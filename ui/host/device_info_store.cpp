@@ -572,6 +572,17 @@ bool QueryDeviceInfo(const DeviceInfoPlace& place, DeviceInfo* info) {
   return answered;
 }
 
+std::vector<std::u16string> LoadedPaperNames(const DeviceInfo& info) {
+  std::vector<std::u16string> names;
+  for (const LoadedPaper& p : kLoadedPapers) {
+    bool loaded = std::any_of(info.trays.begin(), info.trays.end(), [&](const InputTrayData& t) {
+      return t.values[1] == p.codes[0] || t.values[1] == p.codes[1];
+    });
+    if (loaded) names.push_back(p.name);
+  }
+  return names;
+}
+
 int DefaultUserSizeSource(const settings::Description& d) {
   for (settings::Option o = d.Predefined(settings::kInputSlot).FirstOption(); o; o = o.Next()) {
     std::string_view text = o.Translation().empty() ? o.Name() : o.Translation();

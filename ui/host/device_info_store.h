@@ -125,6 +125,10 @@ constexpr char kDeviceValueExport[] = "GetDeviceInformationValueW";
 // key; otherwise "BidiHistoryData" becomes 1.
 [[nodiscard]] bool QueryDeviceInfo(const DeviceInfoPlace& place, DeviceInfo* info);
 
+// The papers loaded in the device's trays by the paper codes they report, each
+// name once, in the order A0 to A6, B1 to B6.
+std::vector<std::u16string> LoadedPaperNames(const DeviceInfo& info);
+
 // A user-defined paper size "USER1" to "USER10": "source,first,second,name".
 struct UserSize {
   int source = 0;

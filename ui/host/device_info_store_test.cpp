@@ -19,6 +19,7 @@
 #include "settings/settings_defaults.h"
 #include "settings/stamp_definition.h"
 #include "ui/host/description_holder.h"
+#include "ui/host/device_capabilities.h"
 #include "ui/host/install_keys.h"
 #include "ui/host/printer_access.h"
 #include "ui/host/test_printer.h"
@@ -293,6 +294,33 @@ TEST(DeviceInfoStore, InitialSettingsSummaryOfTwoOptionsAndTwoRolls) {
   none.trays = {{{1, 91, 0}}, {{2, 55, 1}}};  // not loaded; an unknown paper
   EXPECT_EQ(ui::InitialSettingsSummary(d, none), u"装着ｵﾌﾟｼｮﾝ：\r\n なし\r\n");
   ui::ReleaseDescription(block);
+}
+
+// The loaded papers the capabilities report come from the trays of the store:
+// the copy in qxw4gl.ini while there is one, else the printer data.
+TEST(DeviceInfoStore, LoadedPapersOfTheCapabilities) {
+  TestPrinter printer("095", u"Store media ready");
+  std::u16string name = printer.name;
+  auto ask = [&](WCHAR* out) {
+    return DrvDeviceCapabilities(printer.handle, name.data(), DC_MEDIAREADY, out, nullptr);
+  };
+  EXPECT_EQ(ask(nullptr), 0u);  // nothing reported yet
+  DeviceInfoPlace place = BidiPlace(printer);
+  place.printerType = 2;
+  DeviceInfo info;
+  // Codes 9 (A4), 91 (A1), 8 (A4 again), 55 (unknown), 14 (B6).
+  info.trays = {{{1, 9, 1}}, {{2, 91, 1}}, {{3, 8, 1}}, {{4, 55, 1}}, {{5, 14, 1}}};
+  ASSERT_EQ(ui::SaveDeviceInfo(place, info, nullptr, false), DeviceInfoSaved::kPrinterData);
+  std::vector<WCHAR> names(3 * 64, u'x');
+  ASSERT_EQ(ask(names.data()), 3u);
+  EXPECT_EQ(std::u16string(&names[0]), u"A1");
+  EXPECT_EQ(std::u16string(&names[64]), u"A4");
+  EXPECT_EQ(std::u16string(&names[128]), u"B6");
+  ASSERT_TRUE(platform::SetUserMayChange(printer.name, false));
+  info.trays = {{{1, 90, 1}}};
+  ASSERT_EQ(ui::SaveDeviceInfo(place, info, nullptr, false), DeviceInfoSaved::kIniFile);
+  ASSERT_EQ(ask(names.data()), 1u);
+  EXPECT_EQ(std::u16string(&names[0]), u"A0");
 }
 
 struct UserSizeFile {
