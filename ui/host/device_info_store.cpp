@@ -553,6 +553,19 @@ DeviceInfoSource ReadDeviceInfo(const DeviceInfoPlace& place, DeviceInfo* info) 
   return DeviceInfoSource::kPrinterData;
 }
 
+bool SheetReadsStoredDeviceInfo(const DeviceInfoPlace& place, DWORD attributes) {
+  constexpr DWORD kAttributeBidi = 0x800;
+  if (!(attributes & kAttributeBidi)) return true;
+  IniSource ini{&place.iniFile, &place.section};
+  Key text;
+  long long history = 0;
+  if (ReadIniKey(&ini, u"BidiHistoryData", &text))
+    return ParseDecimal(text, 0, 0xFFFF, &history) && history != 0;
+  std::uint16_t data = 0;
+  GetU16(place, u"BidiHistoryData", &data);
+  return data != 0;
+}
+
 bool QueryDeviceInfo(const DeviceInfoPlace& place, DeviceInfo* info) {
   HMODULE library = LoadLibraryW(place.bidiLibrary.c_str());
   if (library == nullptr) return false;

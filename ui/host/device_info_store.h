@@ -114,6 +114,12 @@ enum class DeviceInfoSource { kIniFile, kPrinterData };
 // when its keys are there), else from the printer data.
 DeviceInfoSource ReadDeviceInfo(const DeviceInfoPlace& place, DeviceInfo* info);
 
+// Whether the property sheet reads the stored device information when it opens:
+// when the printer's bidirectional support is off (attribute 0x800 clear in
+// `attributes`) or an exchange with the device already happened
+// ("BidiHistoryData" non-zero in qxw4gl.ini, or else in the printer data).
+bool SheetReadsStoredDeviceInfo(const DeviceInfoPlace& place, DWORD attributes);
+
 // The export of the device-information library that answers one key of the
 // store in its INI form for the named printer: the characters written (without
 // terminator, at most `size` - 1), 0 when the device does not know the key.

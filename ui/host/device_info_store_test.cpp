@@ -226,6 +226,22 @@ TEST(DeviceInfoStore, KeysFromTheFileAreBounded) {
   EXPECT_EQ(read.options[1].name, u"a,b");
 }
 
+TEST(DeviceInfoStore, SheetReadsTheStoreAfterAnExchangeOrWithoutBidi) {
+  TestPrinter printer("095", u"Store sheet");
+  DeviceInfoPlace place = BidiPlace(printer);
+  constexpr DWORD kBidi = 0x800;
+  EXPECT_TRUE(ui::SheetReadsStoredDeviceInfo(place, 0));
+  EXPECT_FALSE(ui::SheetReadsStoredDeviceInfo(place, kBidi));  // never exchanged
+  DeviceInfo info;
+  info.bidiHistory = 1;
+  ASSERT_EQ(ui::SaveDeviceInfo(place, info, nullptr, false), DeviceInfoSaved::kPrinterData);
+  EXPECT_TRUE(ui::SheetReadsStoredDeviceInfo(place, kBidi));
+  // The INI copy decides while it is there.
+  WritePrivateProfileStringW(place.section.c_str(), u"BidiHistoryData", u"0",
+                             place.iniFile.c_str());
+  EXPECT_FALSE(ui::SheetReadsStoredDeviceInfo(place, kBidi));
+}
+
 // The device-information library's double: the answers of one printer by key.
 struct BidiDouble {
   static inline std::vector<std::pair<std::u16string, std::u16string>> answers;
