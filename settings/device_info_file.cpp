@@ -28,7 +28,9 @@ std::u16string ProfileFolder() {
   return ok ? std::u16string(folder) : std::u16string();
 }
 
-// Reads one decimal field of a comma-separated text; false when there is none.
+// Reads one decimal field of a comma-separated text, 0 to 32767 (a dimension in
+// millimetres that the settings record's 16-bit fields can hold); false when
+// there is none or it is larger.
 bool Field(std::u16string_view text, int index, int* value) {
   std::size_t start = 0;
   for (int i = 0; i < index; ++i) {
@@ -37,10 +39,11 @@ bool Field(std::u16string_view text, int index, int* value) {
     ++start;
   }
   while (start < text.size() && text[start] == u' ') ++start;
-  long long v = 0;
+  long v = 0;
   std::size_t at = start;
-  while (at < text.size() && text[at] >= u'0' && text[at] <= u'9' && v < 1000000) {
+  while (at < text.size() && text[at] >= u'0' && text[at] <= u'9') {
     v = v * 10 + (text[at++] - u'0');
+    if (v > 32767) return false;
   }
   if (at == start) return false;
   *value = static_cast<int>(v);

@@ -25,7 +25,8 @@ void ForgetTerminalServerAnswer();
 }  // namespace test
 
 // User size "USER<number>" of a printer's section: "source, first, second, name".
-// False when the key is missing or its dimensions cannot be read.
+// False when the key is missing or its dimensions cannot be read or are above
+// 32767 (the paper geometry then takes the printer's first free size).
 bool ReadUserSize(const std::u16string& file, const std::u16string& printer, int number, int* first,
                   int* second);
 
