@@ -344,9 +344,11 @@ Key UserSizeKey(std::size_t number) { return Numbered(u"USER", number); }
 
 }  // namespace
 
-DeviceInfoPlace DeviceInfoPlaceOf(HANDLE printer, const settings::Description& d) {
+DeviceInfoPlace DeviceInfoPlaceOf(HANDLE printer, const settings::Description& d,
+                                  std::u16string_view deviceName) {
   DeviceInfoPlace place;
   place.printer = printer;
+  place.section = deviceName;
   std::vector<BYTE> bytes;
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);

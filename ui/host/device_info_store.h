@@ -74,8 +74,11 @@ struct DeviceInfoPlace {
 constexpr std::uint32_t kFunctionBidi = 0x8;
 constexpr std::uint32_t kFunctionTrays = 0x1000000;
 
-// The place of a printer opened with `printer`, described by `d`.
-DeviceInfoPlace DeviceInfoPlaceOf(HANDLE printer, const settings::Description& d);
+// The place of a printer opened with `printer`, described by `d`; its section
+// is the printer's name, or `deviceName` (the settings record's device name)
+// when the printer's information cannot be read.
+DeviceInfoPlace DeviceInfoPlaceOf(HANDLE printer, const settings::Description& d,
+                                  std::u16string_view deviceName = {});
 
 // The INI form: numbers in decimal, an option as "name,type,priority,flag", a
 // tray as three numbers. Reading leaves a missing or malformed key's field as

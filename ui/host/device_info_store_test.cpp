@@ -240,6 +240,18 @@ TEST(DeviceInfoStore, SheetReadsTheStoreAfterAnExchangeOrWithoutBidi) {
   WritePrivateProfileStringW(place.section.c_str(), u"BidiHistoryData", u"0",
                              place.iniFile.c_str());
   EXPECT_FALSE(ui::SheetReadsStoredDeviceInfo(place, kBidi));
+
+  void* block = ui::AcquireDescription(printer.handle, false);
+  ASSERT_NE(block, nullptr);
+  settings::Description d(block);
+  DeviceInfoPlace of = ui::DeviceInfoPlaceOf(printer.handle, d, u"KX-TEST");
+  EXPECT_EQ(of.section, printer.name);
+  EXPECT_EQ(of.printerFunction, 0x086934CFu);
+  EXPECT_EQ(of.bidiLibrary, u"MC00C150.DLL");
+  EXPECT_TRUE(of.local);
+  // A printer whose information cannot be read keeps its keys under the device name.
+  EXPECT_EQ(ui::DeviceInfoPlaceOf(nullptr, d, u"KX-TEST").section, u"KX-TEST");
+  ui::ReleaseDescription(block);
 }
 
 // The device-information library's double: the answers of one printer by key.
