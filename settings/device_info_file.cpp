@@ -28,7 +28,9 @@ std::u16string ProfileFolder() {
   return ok ? std::u16string(folder) : std::u16string();
 }
 
-// Reads one decimal field of a comma-separated text; false when there is none.
+// Reads one decimal field of a comma-separated text, 0 to 32767 (a dimension in
+// millimetres that the settings record's 16-bit fields can hold); false when
+// there is none or it is larger.
 bool Field(std::u16string_view text, int index, int* value) {
   std::size_t start = 0;
   for (int i = 0; i < index; ++i) {
@@ -37,10 +39,11 @@ bool Field(std::u16string_view text, int index, int* value) {
     ++start;
   }
   while (start < text.size() && text[start] == u' ') ++start;
-  long long v = 0;
+  long v = 0;
   std::size_t at = start;
-  while (at < text.size() && text[at] >= u'0' && text[at] <= u'9' && v < 1000000) {
+  while (at < text.size() && text[at] >= u'0' && text[at] <= u'9') {
     v = v * 10 + (text[at++] - u'0');
+    if (v > 32767) return false;
   }
   if (at == start) return false;
   *value = static_cast<int>(v);
@@ -49,19 +52,35 @@ bool Field(std::u16string_view text, int index, int* value) {
 
 }  // namespace
 
-bool IsTerminalServerInstallation() {
-  static std::once_flag once;
-  static bool terminalServer = false;
-  std::call_once(once, [] {
-    HMODULE bidi = LoadLibraryW(u"MC00C150.dll");
-    if (bidi == nullptr) return;
-    using Probe = int (*)();
-    auto probe = reinterpret_cast<Probe>(GetProcAddress(bidi, "_IsTSE_WMICOM_MPCS_Printer_Driver"));
-    terminalServer = probe != nullptr && probe() == 1;
-    FreeLibrary(bidi);
-  });
+namespace {
+
+std::mutex probeLock;
+int probeAnswer = -1;  // -1: not asked yet
+
+bool ProbeTerminalServer() {
+  HMODULE bidi = LoadLibraryW(u"MC00C150.dll");
+  if (bidi == nullptr) return false;
+  using Probe = int (*)();
+  auto probe = reinterpret_cast<Probe>(GetProcAddress(bidi, "_IsTSE_WMICOM_MPCS_Printer_Driver"));
+  bool terminalServer = probe != nullptr && probe() == 1;
+  FreeLibrary(bidi);
   return terminalServer;
 }
+
+}  // namespace
+
+bool IsTerminalServerInstallation() {
+  std::lock_guard<std::mutex> hold(probeLock);
+  if (probeAnswer < 0) probeAnswer = ProbeTerminalServer() ? 1 : 0;
+  return probeAnswer == 1;
+}
+
+namespace test {
+void ForgetTerminalServerAnswer() {
+  std::lock_guard<std::mutex> hold(probeLock);
+  probeAnswer = -1;
+}
+}  // namespace test
 
 std::u16string DeviceInfoFilePath(bool createFolder) {
   if (IsTerminalServerInstallation()) {

@@ -18,8 +18,15 @@ std::u16string DeviceInfoFilePath(bool createFolder);
 // Whether this is a terminal-server installation; asked once per process.
 bool IsTerminalServerInstallation();
 
+namespace test {
+// Asks the device-information library again at the next question (tests that
+// register or forget its double).
+void ForgetTerminalServerAnswer();
+}  // namespace test
+
 // User size "USER<number>" of a printer's section: "source, first, second, name".
-// False when the key is missing or its dimensions cannot be read.
+// False when the key is missing or its dimensions cannot be read or are above
+// 32767 (the paper geometry then takes the printer's first free size).
 bool ReadUserSize(const std::u16string& file, const std::u16string& printer, int number, int* first,
                   int* second);
 

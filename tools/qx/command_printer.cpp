@@ -23,6 +23,7 @@
 #include "settings/features.h"
 #include "settings/sticky_data.h"
 #include "tools/qx/command.h"
+#include "tools/qx/command_printer_options.h"
 #include "tools/qx/printer_caps.h"
 #include "tools/qx/tool_description.h"
 
@@ -624,6 +625,13 @@ CommandRun SetupPrinterCommand(CLI::App& sub) {
       NameCommand(sub, "caps", "show every capability the driver answers for the printer", *o);
   caps->add_flag("--json", o->json, "output for programs");
 
+  CLI::App* options =
+      NameCommand(sub, "options", "show or change the device's installed options and trays", *o);
+  options->add_option("set KEY=VALUE", o->assignments,
+                      "set, then an option's name with 1 (installed) or 0, or a key of the "
+                      "device information (as shown) with its value");
+  options->add_flag("--json", o->json, "output for programs");
+
   return [o, &sub] {
     if (sub.got_subcommand("add")) return Add(*o);
     if (sub.got_subcommand("list")) return List(*o);
@@ -632,6 +640,8 @@ CommandRun SetupPrinterCommand(CLI::App& sub) {
     if (sub.got_subcommand("unset")) return Unset(*o);
     if (sub.got_subcommand("remove")) return Remove(*o);
     if (sub.got_subcommand("caps")) return ShowPrinterCaps(o->name, o->json);
+    if (sub.got_subcommand("options"))
+      return PrinterOptionsCommand(o->name, o->assignments, o->json);
     return Fail("printer: name a subcommand (see qx printer --help)");
   };
 }

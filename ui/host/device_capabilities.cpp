@@ -15,6 +15,7 @@
 #include "settings/settings_defaults.h"
 #include "settings/sticky_data.h"
 #include "ui/host/description_holder.h"
+#include "ui/host/device_info_store.h"
 #include "ui/host/host_state.h"
 
 namespace ui {
@@ -275,6 +276,18 @@ struct Query {
   std::u16string printerName;
 };
 
+// The papers the device reported loaded in its trays, from the device
+// information store.
+DWORD MediaReady(const Query& q, void* output) {
+  constexpr std::size_t kMediaNameChars = 64;
+  DeviceInfo info;
+  ReadDeviceInfo(DeviceInfoPlaceOf(q.printer, q.d), &info);
+  return AnswerList(
+      LoadedPaperNames(info), output, [](void* out, std::size_t i, const std::u16string& name) {
+        CopyColumn(static_cast<WCHAR*>(out) + i * kMediaNameChars, kMediaNameChars, name);
+      });
+}
+
 DWORD Answer(const Query& q, WORD capability, void* output) {
   const Description& d = q.d;
   const SettingsRecord& s = q.s;
@@ -349,7 +362,8 @@ DWORD Answer(const Query& q, WORD capability, void* output) {
     case DC_MEDIAREADY:
       // Without the device exchange the printer reports no loaded papers.
       if (d.PrinterType() != 3 && !(d.PrinterFunction() & kFunctionDeviceExchange)) return 0;
-      return kFailed;
+      if (d.PrinterType() == 3) return kFailed;
+      return MediaReady(q, output);
     case DC_NUP:
       if (output) static_cast<DWORD*>(output)[0] = 1;
       return 1;
