@@ -395,7 +395,9 @@ class Cupsd : public ::testing::Test {
 TEST_F(Cupsd, PrintsTheDrawingAsQxPrintDoesWithPaperAndCopies) {
   const std::string device = dir_ + "/out/zq1.prn";
   AddQueue("zq1", device);
-  std::string job = Submit("zq1", Drawing(), "-t drawing.pdf -o PageSize=A0 -o copies=2");
+  std::string job = Submit("zq1", Drawing(),
+                           "-t drawing.pdf -o PageSize=A0 -o copies=2 -o qxStamp=True "
+                           "-o qxStampNumber=3");
   ASSERT_FALSE(job.empty());
   ASSERT_TRUE(WaitDone("zq1", job)) << JobLog();
   std::string stream = ReadFileBytes(device);
@@ -407,14 +409,15 @@ TEST_F(Cupsd, PrintsTheDrawingAsQxPrintDoesWithPaperAndCopies) {
             std::string::npos);
   EXPECT_NE(stream.find("BP2,2;"), std::string::npos);
 
-  // The same document and settings through qx print, at the same clock and as
-  // the same user (CUPS runs the filter as its own user, but the job owner is
-  // the one that submitted it).
+  // The same document and settings through qx print: paper, copies, and the
+  // printer's jobs stamped with stamp 3.
   setenv("QX_FIXED_TIME", kClock, 1);
   const std::string expected = dir_ + "/qx.prn";
-  auto print = RunQx(
-      qxtest::MakeTempDir("cupsd-qx") + "/root",
-      {"print", Drawing(), "--set", "dmPaperSize=267", "--set", "dmCopies=2", "-o", expected});
+  const std::string root = qxtest::MakeTempDir("cupsd-qx") + "/root";
+  auto stamp = RunQx(root, {"stamp", "select", "3"});
+  ASSERT_EQ(stamp.status, 0) << stamp.err;
+  auto print = RunQx(root, {"print", Drawing(), "--set", "dmPaperSize=267", "--set", "dmCopies=2",
+                            "-o", expected});
   ASSERT_EQ(print.status, 0) << print.err;
   std::string jobName;
   const std::string got = WithoutClock(WithoutJobName(stream, &jobName));

@@ -18,10 +18,12 @@
 #include "platform/base/text.h"
 #include "platform/platform.h"
 #include "platform/spooler/spooler.h"
+#include "settings/settings_record.h"
 #include "tools/cups/cups_options.h"
 #include "tools/qx/default_printer.h"
 #include "tools/qx/document_job.h"
 #include "tools/qx/print_job.h"
+#include "tools/qx/stamp_choice.h"
 #include "tools/qx/tool_description.h"
 
 namespace qxcups {
@@ -209,6 +211,12 @@ int RunFilter(int argc, char** argv) {
     dm.dmFields |= DM_COPIES;
   }
   play.changed = true;
+  // A stamp the job asks for is one the printer's stamp file holds.
+  const unsigned char* priv = play.settings.data() + sizeof(DEVMODEW);
+  if ((settings::GetU16(priv, settings::priv::kPrintOptions) & settings::kOptStampcheck) != 0 &&
+      !qx::KeepStampForJobs(queue, settings::GetI16(priv, settings::priv::kStampsel), &error)) {
+    return Error("the stamp: " + error);
+  }
 
   jobscript::Job job;
   qx::DocumentRequest request{document, "", false, paperSet};

@@ -242,6 +242,17 @@ std::vector<CupsOption> QueueOptions(const settings::Description& d,
   add(Boolean("qxCenter", "Centre on the paper", "center"), "False");
   if ((d.PrinterFunction() & kFunctionStamps) != 0) {
     add(Boolean("qxStamp", "Print the stamp", "stampcheck"), "False");
+    // The printer's stamp definitions (qx stamp list) are numbered 0 to 15.
+    CupsOption o;
+    o.keyword = "qxStampNumber";
+    o.translation = "Stamp";
+    o.order = 40;
+    for (int number = 0; number < 16; ++number) {
+      o.choices.push_back(Simple("", "", {"stampsel=" + std::to_string(number)}));
+      o.choices.back().keyword = std::to_string(number);
+      o.choices.back().translation = "Stamp " + std::to_string(number);
+    }
+    add(std::move(o), "0");
   }
   return options;
 }
