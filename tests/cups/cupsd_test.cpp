@@ -424,6 +424,11 @@ TEST_F(Cupsd, PrintsTheDrawingAsQxPrintDoesWithPaperAndCopies) {
   const std::string want = WithoutClock(ReadFileBytes(expected));
   EXPECT_TRUE(got == want) << Difference(got, want);
   EXPECT_EQ(jobName, "\"drawing.pdf\"");
+
+  // qx cups remove takes the queue away.
+  auto removed = RunQx(qxtest::TempRoot(), {"cups", "remove", "--queue", "zq1"});
+  EXPECT_EQ(removed.status, 0) << removed.err;
+  EXPECT_NE(Shell("lpstat -h " + server_ + " -p zq1").status, 0);
 }
 
 TEST_F(Cupsd, AJobWhoseDocumentCannotBeReadFailsAndNothingReachesTheDevice) {
