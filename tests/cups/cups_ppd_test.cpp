@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -117,6 +118,40 @@ TEST(CupsFilter, JobOptionsChooseTheSettings) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_NE(ReadFileBytes(out).find(c.expected), std::string::npos);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Each queue's printer lives in a folder of its own: under the PPD's state
+// folder when it names one, else under the filter's TMPDIR.
+TEST(CupsFilter, KeepsEachQueuesPrinterInTheStateFolder) {
+  std::string dir = qxtest::MakeTempDir("state");
+  std::string ppd = dir + "/zq1.ppd";
+  ASSERT_EQ(
+      RunQx(qxtest::TempRoot(), {"cups", "ppd", "--state-dir", dir + "/state", "-o", ppd}).status,
+      0);
+  EXPECT_NE(ReadFileBytes(ppd).find("\n*qxStateDir: \"" + dir + "/state\"\n"), std::string::npos);
+  for (const char* queue : {"plotter", "../up"}) {
+    SCOPED_TRACE(queue);
+    std::string line =
+        "PPD=" + ShellQuote(ppd) + " PRINTER=" + ShellQuote(queue) + " TMPDIR=" + ShellQuote(dir) +
+        " " + ShellQuote(qxtest::BuildDir() + "/bin/qx-cups-filter") + " 1 bob t 1 '' " +
+        ShellQuote(qxtest::SourceDir() + "/examples/drawing.pdf") + " >/dev/null 2>&1";
+    int status = std::system(line.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir + "/state/plotter"));
+  // A queue name is never a path: "../up" stays inside the state folder.
+  int folders = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir + "/state")) {
+    folders += entry.is_directory() ? 1 : 0;
+  }
+  EXPECT_EQ(folders, 2);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/up"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/qx-cups"));
 }
 
 }  // namespace

@@ -373,6 +373,7 @@ std::string MakePpd(const settings::Description& d, const unsigned char* default
   Line(out, "*cupsManualCopies: False");
   Line(out, "*cupsFilter2: \"application/pdf application/vnd.cups-raw 0 " + source.filter + "\"");
   Line(out, "*qxDescription: \"" + Quoted(source.descriptionFile) + "\"");
+  if (!source.stateDir.empty()) Line(out, "*qxStateDir: \"" + Quoted(source.stateDir) + "\"");
   for (const CupsOption& o : options) {
     WriteOption(out, o);
     if (o.keyword != "PageSize") continue;

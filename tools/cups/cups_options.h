@@ -59,6 +59,9 @@ bool ApplyChoice(const Choice& choice, unsigned char* record, std::string* error
 struct PpdSource {
   std::string descriptionFile;  // absolute path the filter loads the description from
   std::string filter = "qx-cups-filter";
+  // The folder the filter keeps the queues' stand-in state in (empty: under
+  // its TMPDIR).
+  std::string stateDir;
 };
 
 // The whole PPD text for description `d`.

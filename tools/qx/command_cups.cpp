@@ -42,6 +42,7 @@ struct CupsOptions {
   std::string queue;
   std::string uri;
   std::string filterDir = kCupsFilterFolder;
+  std::string stateDir;
 };
 
 // The PPD of the printer `o.printer` (its stored defaults) or of the
@@ -75,6 +76,7 @@ bool MakeQueuePpd(const CupsOptions& o, std::string* ppd, std::string* error) {
   qxcups::PpdSource source;
   source.descriptionFile = file;
   source.filter = kFilterName;
+  source.stateDir = o.stateDir;
   *ppd = qxcups::MakePpd(desc.View(), record.data(), source);
   return true;
 }
@@ -152,6 +154,9 @@ void SourceOptions(CLI::App* sub, CupsOptions* o) {
   auto* desc = sub->add_option("--desc", o->description,
                                "a printer description (default: the bundled ZQ1's)");
   printer->excludes(desc);
+  sub->add_option("--state-dir", o->stateDir,
+                  "the folder the filter keeps each queue's printer in, which CUPS's user "
+                  "may write (default: CUPS's temporary folder)");
 }
 
 }  // namespace
