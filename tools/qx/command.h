@@ -26,6 +26,7 @@ CommandRun SetupViewCommand(CLI::App& sub);
 CommandRun SetupBinderCommand(CLI::App& sub);
 CommandRun SetupLogCommand(CLI::App& sub);
 CommandRun SetupStampCommand(CLI::App& sub);
+CommandRun SetupCupsCommand(CLI::App& sub);
 
 // Prints "qx: <message>" on standard error and returns the usage exit status.
 int Fail(const std::string& message);

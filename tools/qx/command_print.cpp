@@ -3,7 +3,6 @@
 // capability and device information records the driver filled.
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +16,6 @@
 #include "platform/files/paths.h"
 #include "platform/platform.h"
 #include "platform/spooler/spooler.h"
-#include "settings/settings_defaults.h"
 #include "settings/settings_record.h"
 #include "tools/jobscript/job_player.h"
 #include "tools/jobscript/job_script.h"
@@ -27,8 +25,7 @@
 #include "tools/qx/command.h"
 #include "tools/qx/default_printer.h"
 #include "tools/qx/document_job.h"
-#include "tools/qx/tool_description.h"
-#include "tools/qx/ui_library.h"
+#include "tools/qx/print_job.h"
 
 namespace qx {
 
@@ -284,14 +281,6 @@ int RunPrint(const PrintOptions& o) {
     if (!ReadDocumentJob(request, printer, play.settings, job, error)) return Fail(error);
     play.changed = true;
   }
-  // As the spooler does before it sends a job: the driver may refuse it as set
-  // up (a paper the printer does not hold, a tray without that form).
-  UiLibrary ui(printer);
-  std::string reason;
-  if (!ui.MayPrint(reinterpret_cast<const DEVMODEW*>(play.settings.data()), &reason)) {
-    return Fail("print: the printer cannot print this job: " + reason);
-  }
-  play.documentEvent = [&ui](int event, HDC hdc) { ui.DocumentEvent(hdc, event); };
   if (o.output == "-") {
     play.outputFile = "/dev/stdout";
   } else if (!o.output.empty()) {
@@ -304,9 +293,9 @@ int RunPrint(const PrintOptions& o) {
   if (isatty(STDERR_FILENO) && job.pages > 1) {
     play.progress = [&notes](int page, int pages) { notes.Progress(page, pages); };
   }
-  // A reader that goes away is a port failure to report, not a reason to die.
-  std::signal(SIGPIPE, SIG_IGN);
-  jobscript::PlayResult result = jobscript::PlayJob(job, play);
+  std::string refused;
+  jobscript::PlayResult result = PlayOnPrinter(job, play, &refused);
+  if (!refused.empty()) return Fail("print: the printer cannot print this job: " + refused);
   notes.EndProgress();
   if (notes.refused > JobNotes::kRefusedShown) {
     std::fprintf(stderr, "qx: %s: %d calls refused in all\n", o.script.c_str(), notes.refused);

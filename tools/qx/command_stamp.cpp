@@ -17,6 +17,7 @@
 #include "settings/stamp_definition.h"
 #include "tools/qx/command.h"
 #include "tools/qx/default_printer.h"
+#include "tools/qx/stamp_choice.h"
 #include "tools/qx/tool_description.h"
 
 namespace qx {
@@ -299,11 +300,7 @@ int RunSelect(const StampOptions& o) {
   options = static_cast<std::uint16_t>(o.off ? options & ~settings::kOptStampcheck
                                              : options | settings::kOptStampcheck);
   settings::SetU16(priv, settings::priv::kPrintOptions, options);
-  // The job reads the selected key: the UI has saved the stamps it showed.
-  if (!o.off && settings::ReadStampValue(stamps.file, stamps.printer, o.number).empty() &&
-      !SaveStamps(stamps, o.number, stamps.Read(o.number))) {
-    return Fail("cannot write " + Utf8(stamps.file));
-  }
+  if (!o.off && !KeepStampForJobs(o.printer, o.number, &error)) return Fail(error);
   if (!platform::SetPrinterDevMode(stamps.printer, record)) {
     return Fail("cannot store the settings of " + Utf8(stamps.printer));
   }
@@ -318,6 +315,22 @@ constexpr char kFieldHelp[] =
     "textColour, dateColour (0xRRGGBB)";
 
 }  // namespace
+
+bool KeepStampForJobs(const std::string& printer, int number, std::string* error) {
+  PrinterStamps stamps;
+  if (number < 0 || number >= settings::kStampNumbers) {
+    *error = "stamp numbers are 0 to 15";
+    return false;
+  }
+  if (!OpenStamps(printer, &stamps, error)) return false;
+  // The job reads the selected key: the UI has saved the stamps it showed.
+  if (settings::ReadStampValue(stamps.file, stamps.printer, number).empty() &&
+      !SaveStamps(stamps, number, stamps.Read(number))) {
+    *error = "cannot write " + Utf8(stamps.file);
+    return false;
+  }
+  return true;
+}
 
 CommandRun SetupStampCommand(CLI::App& sub) {
   auto o = std::make_shared<StampOptions>();

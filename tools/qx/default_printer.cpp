@@ -12,20 +12,16 @@
 
 namespace qx {
 
-namespace {
-
-std::filesystem::path ExecutableFolder() {
+std::string ExecutableFolder() {
   char path[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
   if (n <= 0) return ".";
   path[n] = 0;
-  return std::filesystem::path(path).parent_path();
+  return std::filesystem::path(path).parent_path().string();
 }
 
-}  // namespace
-
 std::string LibraryFolder() {
-  return (ExecutableFolder() / ".." / "lib").lexically_normal().string();
+  return (std::filesystem::path(ExecutableFolder()) / ".." / "lib").lexically_normal().string();
 }
 
 std::string PrintersFolder() {
@@ -44,19 +40,23 @@ bool ResolvePrinter(const std::string& name, std::u16string* printer, std::strin
   }
   *printer = platform::Utf8ToWide(kDefaultPrinter);
   if (platform::FindPrinter(*printer)) return true;
+  return InstallPrinter(*printer, PrintersFolder() + "/KX-M089.ppd", *printer, u"-", error);
+}
+
+bool InstallPrinter(const std::u16string& name, const std::string& description,
+                    const std::u16string& driver, const std::u16string& port, std::string* error) {
   platform::PrinterRecord record;
-  record.name = *printer;
-  record.portName = u"-";
-  record.driver.name = *printer;
-  std::string description = PrintersFolder() + "/KX-M089.ppd";
+  record.name = name;
+  record.portName = port;
+  record.driver.name = driver;
   if (!platform::InstallDriverFiles(description, LibraryFolder(), &record.driver, error) ||
       !platform::AddPrinter(record)) {
-    if (error->empty()) *error = "cannot add the default printer " + std::string(kDefaultPrinter);
+    if (error->empty()) *error = "cannot add the printer " + platform::WideToUtf8(name);
     return false;
   }
   // Installed as the spooler installs a printer: its driver initialises it.
   constexpr int kPrinterEventInitialize = 3;
-  (void)platform::RunPrinterEvent(*printer, kPrinterEventInitialize);
+  (void)platform::RunPrinterEvent(name, kPrinterEventInitialize);
   return true;
 }
 

@@ -19,6 +19,7 @@ const Command kCommands[] = {
     {"binder",   "show what a job-binder file holds",                    SetupBinderCommand},
     {"log",      "show the print log of a printer",                      SetupLogCommand},
     {"stamp",    "list, show and change stamp definitions; choose a stamp", SetupStampCommand},
+    {"cups",     "make CUPS PPDs and add or remove CUPS queues of the driver", SetupCupsCommand},
 };
 // clang-format on
 
@@ -30,11 +31,6 @@ bool IsCommand(const std::string& name) {
 }
 
 }  // namespace
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "qx: %s\n", message.c_str());
-  return kExitFailure;
-}
 
 int Main(int argc, char** argv) {
   CLI::App app{"qx: print, preview and inspect jobs of the KX-GL/2 printer driver", "qx"};
