@@ -17,6 +17,7 @@
 #include "settings/stamp_definition.h"
 #include "tools/qx/command.h"
 #include "tools/qx/default_printer.h"
+#include "tools/qx/print_job.h"
 #include "tools/qx/stamp_choice.h"
 #include "tools/qx/tool_description.h"
 

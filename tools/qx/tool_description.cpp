@@ -5,13 +5,9 @@
 
 #include "platform/base/error.h"
 #include "platform/base/text.h"
-#include "platform/files/paths.h"
 #include "platform/modules/modules.h"
-#include "platform/spooler/spooler.h"
 #include "resources/module_resources.h"
 #include "settings/description_cache.h"
-#include "settings/settings_defaults.h"
-#include "settings/settings_record.h"
 
 namespace qx {
 
@@ -38,28 +34,6 @@ bool LoadToolDescription(const std::string& file, bool useCache, LoadedDescripti
     return false;
   }
   loaded->block.reset(block);
-  return true;
-}
-
-bool PrinterSettings(const std::u16string& printer, std::vector<unsigned char>* record,
-                     std::string* error) {
-  std::optional<platform::PrinterRecord> p = platform::FindPrinter(printer);
-  if (!p) {
-    *error = "no printer named " + platform::WideToUtf8(printer);
-    return false;
-  }
-  if (p->devMode.size() == settings::kRecordSize && p->devMode[68] == 220 && p->devMode[69] == 0) {
-    *record = p->devMode;
-    return true;
-  }
-  LoadedDescription desc;
-  if (!LoadToolDescription(platform::NativePath(p->driver.dataFile), true, &desc, error)) {
-    return false;
-  }
-  auto defaults = std::make_unique<settings::SettingsRecord>();
-  settings::SetDefaults(*defaults, printer.c_str(), desc.View());
-  const auto* bytes = reinterpret_cast<const unsigned char*>(defaults.get());
-  record->assign(bytes, bytes + settings::kRecordSize);
   return true;
 }
 

@@ -3,7 +3,6 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/base/memory.h"
 #include "settings/description.h"
@@ -27,10 +26,5 @@ HMODULE ToolResourceModule();
 // `useCache` is false; on failure `error` says why.
 bool LoadToolDescription(const std::string& file, bool useCache, LoadedDescription* loaded,
                          std::string* error);
-
-// The record a job starts from: the printer's stored default record when it is
-// a whole record of the driver, else the defaults of its description.
-bool PrinterSettings(const std::u16string& printer, std::vector<unsigned char>* record,
-                     std::string* error);
 
 }  // namespace qx
