@@ -38,10 +38,6 @@ struct DEVICEPROPERTYHEADER {
 };
 constexpr WORD DPS_NOPERMISSION = 0x1;
 
-// The sheet host's sheet function and the information it hands it.
-struct PROPSHEETUI_INFO;
-using PFNPROPSHEETUI = LONG(WINAPI*)(PROPSHEETUI_INFO* info, LPARAM parameter);
-
 QX_EXPORT LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM parameter);
 QX_EXPORT LONG WINAPI DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM parameter);
 QX_EXPORT LONG WINAPI DrvDocumentProperties(HWND window, HANDLE printer, LPWSTR deviceName,
