@@ -114,9 +114,8 @@ LRESULT ListMessage(HWND c, UINT m, WPARAM w, LPARAM l) {
 LRESULT ControlMessage(HWND c, UINT m, WPARAM w, LPARAM l) {
   switch (m) {
     case WM_SETTEXT:
+      // The edit's limit binds what the user types, not what the program sets.
       c->text = l ? std::u16string(reinterpret_cast<LPCWSTR>(l)) : std::u16string();
-      if (c->kind == QX_EDIT && c->limit > 0 && c->text.size() > static_cast<std::size_t>(c->limit))
-        c->text.resize(static_cast<std::size_t>(c->limit));
       return TRUE;
     case WM_GETTEXT:
       return CopyText(c->text, reinterpret_cast<LPWSTR>(l), w);
@@ -154,6 +153,7 @@ HWND Build(const QX_DIALOG_TEMPLATE* t, HWND parent, DLGPROC proc) {
     c->kind = item.kind;
     c->style = item.style;
     c->enabled = !(item.style & QX_DISABLED);
+    c->caption = item.caption ? item.caption : u"";
     if (item.kind != QX_COMBOBOX && item.kind != QX_LISTBOX && item.kind != QX_EDIT) {
       c->text = item.caption ? item.caption : u"";
     }

@@ -211,6 +211,9 @@ TEST(Dialog, Controls) {
   }
   SendDlgItemMessageW(d, 10, EM_LIMITTEXT, 3, 0);
   EXPECT_TRUE(v.Type(10, u"abcdef"));
+  SetDlgItemTextW(d, 10, u"abcdef");  // the program is not held to the limit
+  EXPECT_EQ(v.Text(10), u"abcdef");
+  EXPECT_TRUE(v.Type(10, u"abcdef"));
   WCHAR text[3];
   EXPECT_EQ(GetDlgItemTextW(d, 10, text, 3), 2u);
   EXPECT_EQ(std::u16string(text), u"ab");

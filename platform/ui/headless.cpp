@@ -42,6 +42,11 @@ WORD DialogView::Kind(int id) const {
   return c ? c->kind : static_cast<WORD>(QX_STATIC);
 }
 
+std::u16string DialogView::Label(int id) const {
+  HWND c = platform::ui::FindControl(dialog_, id);
+  return c ? c->caption : std::u16string();
+}
+
 std::u16string DialogView::Text(int id) const {
   HWND c = platform::ui::FindControl(dialog_, id);
   return c ? c->text : std::u16string();

@@ -25,7 +25,8 @@ class DialogView {
   std::u16string Caption() const;
   bool Has(int id) const;
   WORD Kind(int id) const;
-  std::u16string Text(int id) const;  // an edit's text, a button's caption, a combo's selection
+  std::u16string Label(int id) const;  // the template's caption of the control
+  std::u16string Text(int id) const;   // an edit's text, a button's caption, a combo's selection
   bool Checked(int id) const;
   bool Enabled(int id) const;
   bool ReadOnly(int id) const;

@@ -21,6 +21,7 @@ struct HWND__ {
   WORD kind = QX_STATIC;
   DWORD style = 0;
   std::u16string text;
+  std::u16string caption;  // the template's caption
   bool enabled = true;
   UINT check = BST_UNCHECKED;
   std::vector<std::u16string> items;  // combo and list boxes

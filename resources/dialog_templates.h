@@ -1,0 +1,42 @@
+// The UI library's dialog templates: the property pages, the printer-sheet
+// pages and the sub-dialogs, served as RT_DIALOG resources.
+#pragma once
+
+#include <span>
+
+#include "platform/modules/modules.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/messagebox.h"
+
+namespace resources {
+
+// Ids of the controls every document page carries.
+constexpr WORD kSummaryBox = 2596;
+constexpr WORD kStatusLine = 2592;
+constexpr WORD kRestoreDefaults = 2590;
+constexpr WORD kSummaryGroup = 2597;
+constexpr WORD kNoId = 0xFFFF;  // labels that nobody addresses
+
+// Sub-dialogs without a fixed number elsewhere.
+constexpr WORD kPenChangeDialog = 920;
+constexpr WORD kPenChangeDialogMono = 955;
+constexpr WORD kLineTypeDialog = 930;
+constexpr WORD kHelpButton = 3000;
+// Line-type dialog: check boxes and edits for dotted, dashed, dash-dot,
+// dash-dot-dot, then end-point correction.
+constexpr WORD kLineCheck = 3001;  // + 0..3
+constexpr WORD kLineValue = 3011;  // + 0..3
+constexpr WORD kLineChange = 3020;
+// Pen-change dialog.
+constexpr WORD kPenColorCombo = 3101;
+constexpr WORD kPenWidthCheck = 3102;
+constexpr WORD kPenWidthEdit = 3103;
+constexpr WORD kPenDensityCheck = 3104;
+constexpr WORD kPenDensityCombo = 3105;
+// User-code page.
+constexpr WORD kUserCodeEdit = 2789;
+
+// Sorted by id.
+std::span<const QX_RESOURCE> DialogResources();
+
+}  // namespace resources
