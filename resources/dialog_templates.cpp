@@ -156,6 +156,24 @@ constexpr QX_DIALOG_ITEM kPenChange[] = {
     {kRestoreDefaults, QX_PUSHBUTTON, u"標準に戻す(&D)",   175,  95,  65, 14, 0},
 };
 
+// Custom-size print settings sub-dialog.
+constexpr QX_DIALOG_ITEM kFreeSpace[] = {
+    {kNoId, QX_GROUP,             u"印字位置",              10,   5, 180, 28, 0},
+    {kPlaceLeft + 0, QX_RADIOBUTTON, u"左寄せ(&H)",         15,  17,  50, 12, QX_GROUPSTART},
+    {kPlaceLeft + 1, QX_RADIOBUTTON, u"中央(&C)",           70,  17,  50, 12, 0},
+    {kPlaceLeft + 2, QX_RADIOBUTTON, u"右寄せ(&M)",        125,  17,  50, 12, 0},
+    {kNoId, QX_GROUP,             u"余白",                  10,  38, 180, 60, 0},
+    {kMarginEdit + 0, QX_EDIT,    u"上端(&T):",             15,  50,  40, 12, 0},
+    {kMarginEdit + 1, QX_EDIT,    u"左端(&L):",            100,  50,  40, 12, 0},
+    {kMarginEdit + 2, QX_EDIT,    u"右端(&R):",             15,  70,  40, 12, 0},
+    {kMarginEdit + 3, QX_EDIT,    u"下端(&B):",            100,  70,  40, 12, 0},
+    {kNoId, QX_STATIC,            u"mm",                   145,  72,  20, 10, 0},
+    {IDOK, QX_PUSHBUTTON,         u"OK",                    10, 105,  50, 14, 0},
+    {IDCANCEL, QX_PUSHBUTTON,     u"ｷｬﾝｾﾙ",                 65, 105,  50, 14, 0},
+    {kHelpButton, QX_PUSHBUTTON,  u"ﾍﾙﾌﾟ",                 120, 105,  50, 14, 0},
+    {kRestoreDefaults, QX_PUSHBUTTON, u"標準に戻す(&D)",    175, 105,  65, 14, 0},
+};
+
 #define QX_TEMPLATE(caption, cx, cy, items) \
   QX_DIALOG_TEMPLATE { caption, cx, cy, items, std::size(items) }
 
@@ -173,12 +191,16 @@ constexpr QX_DIALOG_TEMPLATE kAuthenticationPage =
 constexpr QX_DIALOG_TEMPLATE kLineTypeDialog_ = QX_TEMPLATE(u"線種の設定", 250, 120, kLineType);
 constexpr QX_DIALOG_TEMPLATE kPenChangeDialog_ = QX_TEMPLATE(u"ﾍﾟﾝ変更", 250, 115, kPenChange);
 
+constexpr QX_DIALOG_TEMPLATE kFreeSpaceDialog_ =
+    QX_TEMPLATE(u"不定形ｻｲｽﾞ印字設定", 250, 125, kFreeSpace);
+
 constexpr WORD kDialog = 5;  // RT_DIALOG
 #define QX_DIALOG(id, t) QX_RESOURCE { kDialog, id, &t, sizeof t }
 
 const QX_RESOURCE kDialogs[] = {
     QX_DIALOG(kPenChangeDialog, kPenChangeDialog_),
     QX_DIALOG(kLineTypeDialog, kLineTypeDialog_),
+    QX_DIALOG(kFreeSpaceDialog, kFreeSpaceDialog_),
     QX_DIALOG(kPenChangeDialogMono, kPenChangeDialog_),
     QX_DIALOG(960, kUserCodePage),
     QX_DIALOG(995, kVersionPage),

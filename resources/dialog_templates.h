@@ -33,6 +33,11 @@ constexpr WORD kPenWidthCheck = 3102;
 constexpr WORD kPenWidthEdit = 3103;
 constexpr WORD kPenDensityCheck = 3104;
 constexpr WORD kPenDensityCombo = 3105;
+// Custom-size print settings dialog: placement and the four margins (top,
+// left, right, bottom).
+constexpr WORD kFreeSpaceDialog = 934;
+constexpr WORD kPlaceLeft = 3201;   // + 0..2: left, centre, right
+constexpr WORD kMarginEdit = 3211;  // + 0..3
 // User-code page.
 constexpr WORD kUserCodeEdit = 2789;
 

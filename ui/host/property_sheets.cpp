@@ -113,10 +113,25 @@ void WriteOutput(const UiState& s) {
   (void)CopyOut(s.working.pub, s.input, s.output, s.outputSize);
 }
 
+// The user ID the pages accepted, kept for the user (PrinterFunction 0x2).
+void StoreAcceptedUserId(const UiState& s) {
+  constexpr std::uint32_t kFunctionUserId = 0x2;
+  std::uint32_t function = DescriptionOf(s).PrinterFunction();
+  if (!(function & kFunctionUserId)) return;
+  std::vector<BYTE> bytes = ReadPrinterInfo2(s.printer);
+  const PRINTER_INFO_2W* printer = AsPrinterInfo2(bytes);
+  UserCodeTarget target{s.printer,
+                        printer && printer->pPrinterName ? printer->pPrinterName : std::u16string(),
+                        function, !printer || !printer->pServerName || !printer->pServerName[0]};
+  const auto* id = reinterpret_cast<const WCHAR*>(s.working.priv + settings::priv::kUserId);
+  StoreUserId(target, platform::WideView(id, settings::priv::kUserIdChars));
+}
+
 LONG DestroyDocumentSheet(PROPSHEETUI_INFO* info, UiState& s) {
   if (s.applied) {
     WriteOutput(s);
     info->Result = CPSUI_OK;
+    StoreAcceptedUserId(s);
   }
   FreeUiState(&s);
   info->UserData = 0;

@@ -238,7 +238,51 @@ bool CheckScale(HWND page, UiState& s) {
   return false;
 }
 
-bool Check(HWND page, UiState& s, bool) { return CheckCopies(page, s) && CheckScale(page, s); }
+// The position of a feature in the description's whole list.
+int FeatureNumber(const settings::Description& d, settings::Feature f) {
+  for (int n = 0; n < d.FeatureCount(); ++n) {
+    if (d.FeatureAt(n).Offset() == f.Offset()) return n;
+  }
+  return -1;
+}
+
+// Whether the chosen tray can feed the paper the job prints on (the paper
+// combo's when a paper is given, else the drawing size): no constraint of the
+// description rules the pair out.
+bool TrayTakesPaper(HWND page, const UiState& s) {
+  settings::Description d = DescriptionOf(s);
+  settings::Feature slot = d.Predefined(settings::kInputSlot);
+  settings::Feature size = d.Predefined(settings::kPageSize);
+  if (!slot || !size) return true;
+  bool given = Option(s, settings::kOptPaperlink) && Youshi(s) != kPaperLink;
+  std::u16string paper = given ? Youshi(s) : ItemText(page, kDrawing);
+  int slotOption = ComboSelection(page, kTray), paperOption = -1;
+  for (int n = 0; n < size.OptionCount() && paperOption < 0; ++n) {
+    if (settings::OptionText(size, n) == paper) paperOption = n;
+  }
+  if (slotOption < 0 || paperOption < 0) return true;
+  int slotFeature = FeatureNumber(d, slot), sizeFeature = FeatureNumber(d, size);
+  return !settings::IsConstrained(d, slotFeature, slotOption, sizeFeature, paperOption) &&
+         !settings::IsConstrained(d, sizeFeature, paperOption, slotFeature, slotOption);
+}
+
+// On apply: a tray that cannot feed the paper is the user's to accept (OK) or
+// to go back to (Cancel).
+bool CheckTray(HWND page, const UiState& s) {
+  if (TrayTakesPaper(page, s)) return true;
+  bool roll = DescriptionOf(s).PrinterType() == 3;
+  std::u16string text = Text(roll ? 5359 : 5408);
+  if (text.empty()) text = u"(Memory allocation failed.)";
+  if (Message(page, text, roll ? 5358 : 5409, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK) {
+    return true;
+  }
+  Refuse(page, kTray);
+  return false;
+}
+
+bool Check(HWND page, UiState& s, bool apply) {
+  return CheckCopies(page, s) && CheckScale(page, s) && (!apply || CheckTray(page, s));
+}
 
 void Restore(UiState& s, const settings::SettingsRecord& r) {
   DEVMODEW& dm = s.working.pub;

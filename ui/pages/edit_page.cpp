@@ -4,6 +4,7 @@
 #include <array>
 
 #include "settings/features.h"
+#include "ui/host/host_state.h"
 #include "ui/pages/page_common.h"
 
 namespace ui::pages {
@@ -14,6 +15,7 @@ namespace priv = settings::priv;
 constexpr int kClipStandard = 1012, kClipPaper = 1013, kMoveX = 1118, kMoveY = 1119;
 constexpr int kStamp = 2859, kStampList = 2863, kCenter = 2803, kCenterMode = 2804;
 constexpr int kScaleH = 1120, kScaleV = 1121, kHardStamp = 2787, kMirror = 1036;
+constexpr int kFreeSpace = 2909;
 // A shift that is no number.
 constexpr long kNotANumber = -1000;
 
@@ -40,7 +42,69 @@ void Fill(HWND page, UiState& s) {
 
 bool Ticked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
 
-void Command(HWND page, UiState& s, int id, WORD) {
+// The custom-size print settings: placement and four margins of 0 to 200 mm.
+constexpr std::size_t kMargins[] = {priv::kSpacetop, priv::kSpaceleft, priv::kSpaceright,
+                                    priv::kSpacebottom};
+constexpr long kMaxMargin = 200;
+
+void FillFreeSpace(HWND d, const settings::SettingsRecord& r) {
+  int place = settings::GetI16(r.priv, priv::kFreespacepos);
+  CheckRadioButton(d, resources::kPlaceLeft, resources::kPlaceLeft + 2,
+                   resources::kPlaceLeft + (place >= 0 && place <= 2 ? place : 1));
+  for (std::size_t i = 0; i < std::size(kMargins); ++i) {
+    SetDlgItemInt(d, resources::kMarginEdit + static_cast<int>(i),
+                  static_cast<UINT>(settings::GetI16(r.priv, kMargins[i])), TRUE);
+  }
+}
+
+// OK: a margin outside 0 to 200 mm is set to the nearer bound (0 when it is no
+// number) and the dialog stays open.
+bool AcceptFreeSpace(HWND d, UiState& s) {
+  long margins[std::size(kMargins)] = {};
+  for (std::size_t i = 0; i < std::size(kMargins); ++i) {
+    int id = resources::kMarginEdit + static_cast<int>(i);
+    BOOL ok = FALSE;
+    long v = static_cast<int>(GetDlgItemInt(d, id, &ok, TRUE));
+    if (ok && v >= 0 && v <= kMaxMargin) {
+      margins[i] = v;
+      continue;
+    }
+    Message(d, Text(5379), 2021 + static_cast<UINT>(i), MB_OK | MB_ICONEXCLAMATION);
+    SetDlgItemInt(d, id, ok && v > kMaxMargin ? kMaxMargin : 0, TRUE);
+    Refuse(d, id);
+    return false;
+  }
+  for (std::size_t i = 0; i < std::size(kMargins); ++i) SetI16(s, kMargins[i], margins[i]);
+  for (int place = 0; place < 3; ++place) {
+    if (Ticked(d, resources::kPlaceLeft + place)) SetI16(s, priv::kFreespacepos, place);
+  }
+  return true;
+}
+
+INT_PTR FreeSpaceProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(d, DWLP_USER, lParam);
+    FillFreeSpace(d, reinterpret_cast<UiState*>(lParam)->working);
+    return TRUE;
+  }
+  auto* s = reinterpret_cast<UiState*>(GetWindowLongPtrW(d, DWLP_USER));
+  if (message != WM_COMMAND || s == nullptr) return FALSE;
+  switch (wParam & 0xFFFF) {
+    case IDOK:
+      if (AcceptFreeSpace(d, *s)) EndDialog(d, IDOK);
+      return TRUE;
+    case IDCANCEL:
+      EndDialog(d, IDCANCEL);
+      return TRUE;
+    case resources::kRestoreDefaults:
+      FillFreeSpace(d, Defaults(*s));
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void Command(HWND page, UiState& s, int id, WORD code) {
   switch (id) {
     case kClipStandard:
     case kClipPaper:
@@ -74,6 +138,12 @@ void Command(HWND page, UiState& s, int id, WORD) {
     }
     case kHardStamp:
       SetI16(s, priv::kHardStamp, Ticked(page, kHardStamp));
+      return;
+    case kFreeSpace:
+      if (code == BN_CLICKED) {
+        (void)DialogBoxParamW(LibraryModule(), MAKEINTRESOURCEW(resources::kFreeSpaceDialog), page,
+                              &FreeSpaceProc, reinterpret_cast<LPARAM>(&s));
+      }
       return;
     case kMirror: {
       std::uint32_t flags = settings::GetU32(s.working.priv, priv::kFlags);

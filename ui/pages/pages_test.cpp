@@ -409,19 +409,53 @@ TEST_F(Sheets, NoPermission) {
             2);
 }
 
+std::string PatchedDescription(const std::string& model, const std::string& from,
+                               const std::string& to, const std::string& file) {
+  std::ifstream in(qxtest::SourceDir() + "/printers/KX-M" + model + ".ppd", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string description = text.str();
+  for (std::size_t at = 0; (at = description.find(from, at)) != std::string::npos;
+       at += to.size()) {
+    description.replace(at, from.size(), to);
+  }
+  std::string path = qxtest::TempRoot() + "/" + file;
+  std::ofstream(path, std::ios::binary) << description;
+  return path;
+}
+
+// On apply, a tray that cannot feed the paper asks; Cancel goes back to the
+// page, OK accepts.
+TEST_F(Sheets, TrayAndPaper) {
+  std::string path = PatchedDescription(
+      "089", "*UIConstraints: *GrayPrint On",
+      "*UIConstraints: *InputSlot HandTray^Hand_0 *PageSize A1\n*UIConstraints: *GrayPrint On",
+      "KX-M089-tray.ppd");
+  ui::testing::TestPrinter p(path, u"sheet tray paper");
+  SettingsRecord out = Filled(0);
+  RunSheet(p, out, [](SheetView& v) {
+    DialogView page = v.CurrentPage();
+    ASSERT_TRUE(page.SelectText(1105, u"A1"));
+    EXPECT_TRUE(v.Apply());  // the first tray feeds A1
+    platform::test::ClearMessageBoxes();
+    ASSERT_EQ(page.Items(1112).size(), 6u);
+    ASSERT_TRUE(page.Select(1112, 5));  // the manual tray
+    platform::test::QueueMessageBoxAnswers({IDCANCEL});
+    EXPECT_FALSE(v.Ok());
+    ASSERT_EQ(platform::test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(LastBox().caption, u"給紙ﾄﾚｲ、用紙ｻｲｽﾞ設定");
+    EXPECT_EQ(LastBox().type, MB_OKCANCEL | MB_ICONEXCLAMATION);
+    platform::test::QueueMessageBoxAnswers({IDOK});
+    EXPECT_TRUE(v.Ok());
+  });
+  EXPECT_EQ(out.pub.dmDefaultSource, 265);
+}
+
 // An older model without bit 19 whose name no row of the four-page table
 // holds gets no sheet.
 TEST_F(Sheets, ModelWithoutPages) {
-  std::ifstream file(qxtest::SourceDir() + "/printers/KX-M012.ppd", std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  std::string description = text.str();
-  std::string from = "\"KX-M012 MX12\"";
-  for (std::size_t at; (at = description.find(from)) != std::string::npos;) {
-    description.replace(at, from.size(), "\"KX-M777 MX77\"");
-  }
-  std::string path = qxtest::TempRoot() + "/KX-M777.ppd";
-  std::ofstream(path, std::ios::binary) << description;
+  std::string path =
+      PatchedDescription("012", "\"KX-M012 MX12\"", "\"KX-M777 MX77\"", "KX-M777.ppd");
   ui::testing::TestPrinter p(path, u"sheet no row");
   SettingsRecord out = Filled(0xAB), in = DriverDefaults(p);
   EXPECT_EQ(DrvDocumentProperties(nullptr, p.handle, p.name.data(), &out.pub, &in.pub, kPrompt),
@@ -434,6 +468,78 @@ TEST_F(Sheets, ModelWithoutPages) {
   EXPECT_EQ(
       DrvDocumentProperties(nullptr, older.handle, older.name.data(), &out.pub, &in.pub, kPrompt),
       1);
+}
+
+TEST_F(Sheets, CustomSizeMargins) {
+  ui::testing::TestPrinter p("089", u"sheet margins");
+  SettingsRecord out = Filled(0);
+  platform::headless::QueueDialogScript([](DialogView& d) {
+    EXPECT_EQ(d.Caption(), u"不定形ｻｲｽﾞ印字設定");
+    const std::u16string kCaptions[] = {u"上端余白設定ｴﾗｰ", u"左端余白設定ｴﾗｰ", u"右端余白設定ｴﾗｰ",
+                                        u"下端余白設定ｴﾗｰ"};
+    struct Case {
+      int margin;
+      const char16_t* typed;
+      const char16_t* corrected;
+    };
+    for (Case c : {Case{0, u"201", u"200"}, Case{1, u"-1", u"0"}, Case{2, u"x", u"0"},
+                   Case{3, u"999", u"200"}}) {
+      SCOPED_TRACE(c.margin);
+      ASSERT_TRUE(d.Type(resources::kMarginEdit + c.margin, c.typed));
+      EXPECT_FALSE(d.Press(IDOK));
+      EXPECT_EQ(d.Text(resources::kMarginEdit + c.margin), c.corrected);
+      EXPECT_EQ(LastBox().text, u"設定範囲は、0mm ～ 200mm です。");
+      EXPECT_EQ(LastBox().caption, kCaptions[c.margin]);
+    }
+    ASSERT_TRUE(d.Click(resources::kPlaceLeft + 2));
+    EXPECT_TRUE(d.Press(IDOK));
+  });
+  RunSheet(p, out, [](SheetView& v) {
+    ASSERT_TRUE(v.SelectPage(kEdit));
+    ASSERT_TRUE(v.CurrentPage().Click(2909));
+    EXPECT_TRUE(v.Ok());
+  });
+  EXPECT_EQ(settings::GetI16(out.priv, priv::kSpacetop), 200);
+  EXPECT_EQ(settings::GetI16(out.priv, priv::kSpaceleft), 0);
+  EXPECT_EQ(settings::GetI16(out.priv, priv::kSpacebottom), 200);
+  EXPECT_EQ(settings::GetI16(out.priv, priv::kFreespacepos), 2);
+}
+
+// Numbers of the record that name no entry select nothing: a stamp number at
+// or beyond the stamp count, an output bin the description does not have.
+TEST_F(Sheets, IndexesBeyondTheListsSelectNothing) {
+  ui::testing::TestPrinter p("089", u"sheet indexes");
+  SettingsRecord in = DriverDefaults(p), out = Filled(0);
+  settings::SetI16(in.priv, priv::kStampsel, 16);
+  settings::SetI32(in.priv, priv::kDestination, 40);
+  platform::headless::QueueSheetScript([](SheetView& v) {
+    EXPECT_EQ(v.CurrentPage().Selection(1004), -1);
+    ASSERT_TRUE(v.SelectPage(kEdit));
+    EXPECT_EQ(v.CurrentPage().Selection(2863), -1);
+    EXPECT_TRUE(v.Ok());
+  });
+  EXPECT_EQ(DrvDocumentProperties(nullptr, p.handle, p.name.data(), &out.pub, &in.pub, kPrompt), 1);
+  EXPECT_EQ(settings::GetI16(out.priv, priv::kStampsel), 16);
+}
+
+// Printers that read their trays from the device tell the user until the
+// option configuration has set them: in the document sheet only when the
+// user's defaults are edited.
+TEST_F(Sheets, TrayNotice) {
+  ui::testing::TestPrinter p("103", u"sheet tray notice");
+  SettingsRecord out = Filled(0), in = DriverDefaults(p);
+  EXPECT_EQ(DrvDocumentProperties(nullptr, p.handle, p.name.data(), &out.pub, &in.pub, kPrompt), 2);
+  EXPECT_TRUE(platform::test::MessageBoxes().empty());
+  EXPECT_EQ(DrvDocumentProperties(nullptr, p.handle, p.name.data(), &out.pub, &in.pub,
+                                  kPrompt | DM_USER_DEFAULT),
+            2);
+  ASSERT_EQ(platform::test::MessageBoxes().size(), 1u);
+  EXPECT_EQ(LastBox().caption, u"KX-TEST");
+  EXPECT_EQ(LastBox().text.substr(0, 20), u"ﾌﾟﾘﾝﾀｰ本体の情報が取得できません。");
+  EXPECT_EQ(LastBox().type, MB_ICONINFORMATION);
+  platform::test::ClearMessageBoxes();
+  EXPECT_FALSE(PrinterProperties(nullptr, p.handle));
+  EXPECT_EQ(platform::test::MessageBoxes().size(), 1u);
 }
 
 TEST_F(Sheets, PrinterSheet) {
