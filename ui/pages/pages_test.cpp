@@ -123,6 +123,40 @@ TEST_F(Sheets, ScaleInTenthsOnARollPrinter) {
   EXPECT_EQ(settings::GetI16(out.priv, priv::kScale), 555);
 }
 
+// The scale follows the drawing and paper sizes from the scale table; a paper
+// that follows the drawing prints at 100 %.
+TEST_F(Sheets, AutomaticScale) {
+  struct Case {
+    const char* model;
+    const char16_t* drawing;
+    const char16_t* paper;
+    const char16_t* scale;
+  };
+  const Case kCases[] = {
+      {"089", u"A0", u"A1", u"71.0"},  // tenths
+      {"089", u"A4", u"A0", u"400.0"},       {"089", u"A1", u"図面ｻｲｽﾞと同じ", u"100.0"},
+      {"095", u"12 x 18 in", u"A4", u"65"},   // whole percent
+      {"095", u"A5", u"13 x 19 in", u"200"},  // 224 %, but type 2 stops at 200 %
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.model) + " " + platform::WideToUtf8(c.drawing) + " " +
+                 platform::WideToUtf8(c.paper));
+    std::u16string name = u"sheet auto scale " + platform::Utf8ToWide(std::to_string(&c - kCases));
+    ui::testing::TestPrinter p(c.model, name.c_str());
+    SettingsRecord out = Filled(0);
+    RunSheet(p, out, [&c](SheetView& v) {
+      DialogView page = v.CurrentPage();
+      if (!page.Checked(2855)) {
+        ASSERT_TRUE(page.Click(2855));
+      }
+      ASSERT_TRUE(page.SelectText(1105, c.drawing));
+      ASSERT_TRUE(page.SelectText(1104, c.paper));
+      EXPECT_EQ(page.Text(1111), c.scale);
+      v.Cancel();
+    });
+  }
+}
+
 TEST_F(Sheets, ShiftAndScaleCorrection) {
   ui::testing::TestPrinter p("089", u"sheet edit");
   SettingsRecord out = Filled(0);
