@@ -108,7 +108,9 @@ void FillTrays(HWND page, const UiState& s) {
   int selected = -1, n = 0;
   for (settings::Option o = f ? f.FirstOption() : settings::Option(); o; o = o.Next(), ++n) {
     int bin = settings::CaretNumberOf(o.Translation().empty() ? o.Name() : o.Translation());
-    AddItem(page, kTray, settings::OptionText(f, n), bin);
+    // The tray's name without its bin number.
+    std::u16string name = settings::OptionText(f, n);
+    AddItem(page, kTray, name.substr(0, name.find(u'^')), bin);
     if (selected < 0 && bin == s.working.pub.dmDefaultSource) selected = n;
   }
   SendDlgItemMessageW(page, kTray, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
@@ -137,23 +139,50 @@ void Rescale(HWND page, UiState& s) {
   SetDlgItemTextW(page, kScale, ScaleText(s, scale).c_str());
 }
 
+// The manual tray cannot take 12 x 18 in while the paper size may change for
+// manual feed: the user is told and the previous size comes back.
+bool ManualFeedRefuses(HWND page, const UiState& s) {
+  constexpr char16_t kLargePaper[] = u"12 x 18 in";
+  if (!Option(s, settings::kOptPapersizechange)) return false;
+  settings::Description d = DescriptionOf(s);
+  settings::Feature sizes = d.Predefined(settings::kPageSize);
+  bool offered = false;
+  for (int n = 0; sizes && n < sizes.OptionCount(); ++n) {
+    offered = offered || settings::OptionText(sizes, n) == kLargePaper;
+  }
+  settings::InputSlotMatch manual = settings::FindInputSlot(d, "MultiTray");
+  if (!offered || manual.option < 0 || s.working.pub.dmDefaultSource != manual.bin) return false;
+  std::u16string paper = ItemText(page, kPaper);
+  bool given = IsDlgButtonChecked(page, kPaperGiven) == BST_CHECKED && paper != kSameAsDrawing;
+  return (given ? paper : ItemText(page, kDrawing)) == kLargePaper;
+}
+
+void ChangeSize(HWND page, UiState& s, int id) {
+  settings::SettingsRecord before = s.working;
+  if (id == kDrawing) {
+    s.working.pub.dmPaperSize = static_cast<short>(ComboData(page, kDrawing));
+    std::u16string name = ItemText(page, kDrawing);
+    std::fill(std::begin(s.working.pub.dmFormName), std::end(s.working.pub.dmFormName), 0);
+    std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 31), s.working.pub.dmFormName);
+  } else {
+    SetYoushi(
+        s, ComboSelection(page, kPaper) == 0 ? std::u16string(kPaperLink) : ItemText(page, kPaper));
+  }
+  if (ManualFeedRefuses(page, s)) {
+    std::u16string text = Text(5343);
+    MessageBoxW(page, text.c_str(), u"手差しﾄﾚｲ 設定ｴﾗｰ", MB_OK | MB_ICONEXCLAMATION);
+    s.working = before;
+    FillPapers(page, s);
+    return;
+  }
+  if (id == kPaper || Youshi(s) != kPaperLink) Rescale(page, s);
+}
+
 void Command(HWND page, UiState& s, int id, WORD code) {
   switch (id) {
     case kDrawing:
-      if (code != CBN_SELCHANGE) return;
-      s.working.pub.dmPaperSize = static_cast<short>(ComboData(page, kDrawing));
-      {
-        std::u16string name = ItemText(page, kDrawing);
-        std::fill(std::begin(s.working.pub.dmFormName), std::end(s.working.pub.dmFormName), 0);
-        std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 31), s.working.pub.dmFormName);
-      }
-      if (Youshi(s) != kPaperLink) Rescale(page, s);
-      return;
     case kPaper:
-      if (code != CBN_SELCHANGE) return;
-      SetYoushi(s, ComboSelection(page, kPaper) == 0 ? std::u16string(kPaperLink)
-                                                     : ItemText(page, kPaper));
-      Rescale(page, s);
+      if (code == CBN_SELCHANGE) ChangeSize(page, s, id);
       return;
     case kPaperGiven:
       SetOption(s, settings::kOptPaperlink, IsDlgButtonChecked(page, kPaperGiven) == BST_CHECKED);

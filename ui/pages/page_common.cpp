@@ -210,7 +210,11 @@ void AddItem(HWND page, int id, const std::u16string& text, LPARAM data) {
 void FillFeatureCombo(HWND page, int id, settings::Feature f, int selected) {
   SendDlgItemMessageW(page, id, CB_RESETCONTENT, 0, 0);
   int count = f ? f.OptionCount() : 0;
-  for (int n = 0; n < count; ++n) AddItem(page, id, settings::OptionText(f, n), n);
+  for (int n = 0; n < count; ++n) {
+    // Shown without the device number after "^".
+    std::u16string text = settings::OptionText(f, n);
+    AddItem(page, id, text.substr(0, text.find(u'^')), n);
+  }
   // An index the description does not have selects nothing.
   bool has = f && selected >= 0 && f.OptionAt(selected);
   SendDlgItemMessageW(page, id, CB_SETCURSEL, has ? static_cast<WPARAM>(selected) : WPARAM(-1), 0);

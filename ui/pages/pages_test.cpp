@@ -157,6 +157,33 @@ TEST_F(Sheets, AutomaticScale) {
   }
 }
 
+// With manual feed changing the paper size, the manual tray refuses 12 x 18 in
+// and the previous size comes back.
+TEST_F(Sheets, ManualTrayRefusesTheLargePaper) {
+  ui::testing::TestPrinter p("095", u"sheet manual tray");
+  SettingsRecord out = Filled(0);
+  RunSheet(p, out, [](SheetView& v) {
+    ASSERT_TRUE(v.SelectPage(kInitial));
+    ASSERT_TRUE(v.CurrentPage().Click(2812));
+    ASSERT_TRUE(v.SelectPage(kBasic));
+    DialogView page = v.CurrentPage();
+    ASSERT_TRUE(page.SelectText(1112, u"ﾏﾙﾁﾄﾚｲ"));  // the manual tray
+    // The 095 gives an explicit paper (A3) by default: let it follow the drawing.
+    EXPECT_TRUE(page.Checked(2855));
+    ASSERT_TRUE(page.SelectText(1104, u"図面ｻｲｽﾞと同じ"));
+    ASSERT_TRUE(page.SelectText(1105, u"A4"));
+    platform::test::ClearMessageBoxes();
+    ASSERT_TRUE(page.SelectText(1105, u"12 x 18 in"));
+    ASSERT_EQ(platform::test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(LastBox().text, u"手差しﾄﾚｲでは、この用紙ｻｲｽﾞは使用できません。");
+    EXPECT_EQ(LastBox().caption, u"手差しﾄﾚｲ 設定ｴﾗｰ");
+    EXPECT_EQ(page.Text(1105), u"A4");
+    EXPECT_TRUE(v.Ok());
+  });
+  EXPECT_EQ(out.pub.dmDefaultSource, 259);
+  EXPECT_EQ(std::u16string(out.pub.dmFormName), u"A4");
+}
+
 TEST_F(Sheets, ShiftAndScaleCorrection) {
   ui::testing::TestPrinter p("089", u"sheet edit");
   SettingsRecord out = Filled(0);
