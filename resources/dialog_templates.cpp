@@ -156,6 +156,17 @@ constexpr QX_DIALOG_ITEM kPenChange[] = {
     {kRestoreDefaults, QX_PUSHBUTTON, u"標準に戻す(&D)",   175,  95,  65, 14, 0},
 };
 
+// Line-attribute sub-dialog.
+constexpr QX_DIALOG_ITEM kLineAttribute[] = {
+    {kPenAttribute, QX_CHECKBOX,  u"線属性の設定をする(&S):", 10,  10, 120, 12, 0},
+    {kPenTerm, QX_COMBOBOX,       u"終端処理(&E):",          10,  28, 120, 80, 0},
+    {kPenConn, QX_COMBOBOX,       u"接合部処理(&J):",        10,  46, 120, 80, 0},
+    {IDOK, QX_PUSHBUTTON,         u"OK",                    10,  70,  50, 14, 0},
+    {IDCANCEL, QX_PUSHBUTTON,     u"ｷｬﾝｾﾙ",                 65,  70,  50, 14, 0},
+    {kHelpButton, QX_PUSHBUTTON,  u"ﾍﾙﾌﾟ",                 120,  70,  50, 14, 0},
+    {kRestoreDefaults, QX_PUSHBUTTON, u"標準に戻す(&D)",    175,  70,  65, 14, 0},
+};
+
 // Custom-size print settings sub-dialog.
 constexpr QX_DIALOG_ITEM kFreeSpace[] = {
     {kNoId, QX_GROUP,             u"印字位置",              10,   5, 180, 28, 0},
@@ -191,6 +202,8 @@ constexpr QX_DIALOG_TEMPLATE kAuthenticationPage =
 constexpr QX_DIALOG_TEMPLATE kLineTypeDialog_ = QX_TEMPLATE(u"線種の設定", 250, 120, kLineType);
 constexpr QX_DIALOG_TEMPLATE kPenChangeDialog_ = QX_TEMPLATE(u"ﾍﾟﾝ変更", 250, 115, kPenChange);
 
+constexpr QX_DIALOG_TEMPLATE kLineAttributeDialog_ =
+    QX_TEMPLATE(u"線属性の設定", 250, 90, kLineAttribute);
 constexpr QX_DIALOG_TEMPLATE kFreeSpaceDialog_ =
     QX_TEMPLATE(u"不定形ｻｲｽﾞ印字設定", 250, 125, kFreeSpace);
 
@@ -200,6 +213,7 @@ constexpr WORD kDialog = 5;  // RT_DIALOG
 const QX_RESOURCE kDialogs[] = {
     QX_DIALOG(kPenChangeDialog, kPenChangeDialog_),
     QX_DIALOG(kLineTypeDialog, kLineTypeDialog_),
+    QX_DIALOG(kLineAttributeDialog, kLineAttributeDialog_),
     QX_DIALOG(kFreeSpaceDialog, kFreeSpaceDialog_),
     QX_DIALOG(kPenChangeDialogMono, kPenChangeDialog_),
     QX_DIALOG(960, kUserCodePage),

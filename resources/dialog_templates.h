@@ -33,6 +33,11 @@ constexpr WORD kPenWidthCheck = 3102;
 constexpr WORD kPenWidthEdit = 3103;
 constexpr WORD kPenDensityCheck = 3104;
 constexpr WORD kPenDensityCombo = 3105;
+// Line-attribute dialog: on/off, line ends, line joins.
+constexpr WORD kLineAttributeDialog = 931;
+constexpr WORD kPenAttribute = 3301;
+constexpr WORD kPenTerm = 3302;
+constexpr WORD kPenConn = 3303;
 // Custom-size print settings dialog: placement and the four margins (top,
 // left, right, bottom).
 constexpr WORD kFreeSpaceDialog = 934;

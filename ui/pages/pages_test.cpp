@@ -249,6 +249,30 @@ TEST_F(Sheets, LineTypeLengths) {
   EXPECT_EQ(settings::GetI32(out.priv, priv::kLinedotvalue), 7);
 }
 
+TEST_F(Sheets, LineAttributes) {
+  ui::testing::TestPrinter p("089", u"sheet line attributes");
+  SettingsRecord out = Filled(0);
+  platform::headless::QueueDialogScript([](DialogView& d) {
+    EXPECT_FALSE(d.Enabled(resources::kPenTerm));
+    ASSERT_TRUE(d.Click(resources::kPenAttribute));
+    EXPECT_EQ(d.Items(resources::kPenTerm),
+              (std::vector<std::u16string>{u"処理なし", u"角ﾀｲﾌﾟ", u"三角ﾀｲﾌﾟ", u"丸ﾀｲﾌﾟ"}));
+    ASSERT_TRUE(d.SelectText(resources::kPenTerm, u"丸ﾀｲﾌﾟ"));
+    ASSERT_TRUE(d.SelectText(resources::kPenConn, u"延長/斜めﾀｲﾌﾟ"));
+    EXPECT_TRUE(d.Press(IDOK));
+  });
+  RunSheet(p, out, [](SheetView& v) {
+    ASSERT_TRUE(v.SelectPage(kQuality));
+    ASSERT_TRUE(v.CurrentPage().Click(1125));
+    std::u16string summary = v.CurrentPage().Text(resources::kSummaryBox);
+    EXPECT_EQ(summary.substr(0, 33), u"終端処理 ： 丸ﾀｲﾌﾟ\r\n接合部処理 ： 延長/斜めﾀｲﾌﾟ\r\n");
+    EXPECT_TRUE(v.Ok());
+  });
+  EXPECT_EQ(settings::GetI32(out.priv, priv::kPenatt), 1);
+  EXPECT_EQ(settings::GetI32(out.priv, priv::kPenterm), 3);
+  EXPECT_EQ(settings::GetI32(out.priv, priv::kPenconn), 2);
+}
+
 TEST_F(Sheets, DensityButtons) {
   ui::testing::TestPrinter p("089", u"sheet densities");
   for (int button : {1126, 1127}) {

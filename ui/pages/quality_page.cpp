@@ -13,7 +13,7 @@ namespace {
 namespace priv = settings::priv;
 
 constexpr int kFont = 1113, kCharBlack = 2599, kFontCom = 2916, kSuperBold = 2915;
-constexpr int kResolution = 1109, kLineType = 2601;
+constexpr int kResolution = 1109, kLineType = 2601, kLineAttributes = 1125;
 constexpr long kMinLength = 1, kMaxLength = 100;  // millimetres
 
 // The four line types: check and length fields, their names in the summary.
@@ -152,6 +152,63 @@ INT_PTR LineDialogProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
+// The line-attribute sub-dialog: on/off, line ends and joins; the combo boxes
+// count only while the attributes are on.
+void FillAttributes(HWND d, const settings::SettingsRecord& r) {
+  bool on = settings::GetI32(r.priv, priv::kPenatt) != 0;
+  CheckDlgButton(d, resources::kPenAttribute, on ? BST_CHECKED : BST_UNCHECKED);
+  const std::pair<int, std::pair<const char16_t* const*, std::size_t>> kCombos[] = {
+      {resources::kPenTerm, {kLineEnds, std::size(kLineEnds)}},
+      {resources::kPenConn, {kLineJoins, std::size(kLineJoins)}},
+  };
+  for (const auto& [id, names] : kCombos) {
+    SendDlgItemMessageW(d, id, CB_RESETCONTENT, 0, 0);
+    for (std::size_t n = 0; n < names.second; ++n)
+      AddItem(d, id, names.first[n], static_cast<LPARAM>(n));
+    long v = settings::GetI32(r.priv, id == resources::kPenTerm ? priv::kPenterm : priv::kPenconn);
+    SendDlgItemMessageW(
+        d, id, CB_SETCURSEL,
+        v >= 0 && static_cast<std::size_t>(v) < names.second ? static_cast<WPARAM>(v) : WPARAM(-1),
+        0);
+    EnableWindow(GetDlgItem(d, id), on);
+  }
+}
+
+INT_PTR AttributeDialogProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(d, DWLP_USER, lParam);
+    FillAttributes(d, reinterpret_cast<UiState*>(lParam)->working);
+    return TRUE;
+  }
+  auto* s = reinterpret_cast<UiState*>(GetWindowLongPtrW(d, DWLP_USER));
+  if (message != WM_COMMAND || s == nullptr) return FALSE;
+  switch (wParam & 0xFFFF) {
+    case IDOK: {
+      SetI32(*s, priv::kPenatt, IsDlgButtonChecked(d, resources::kPenAttribute) == BST_CHECKED);
+      int term = ComboSelection(d, resources::kPenTerm),
+          conn = ComboSelection(d, resources::kPenConn);
+      if (term >= 0) SetI32(*s, priv::kPenterm, term);
+      if (conn >= 0) SetI32(*s, priv::kPenconn, conn);
+      EndDialog(d, IDOK);
+      return TRUE;
+    }
+    case IDCANCEL:
+      EndDialog(d, IDCANCEL);
+      return TRUE;
+    case resources::kPenAttribute: {
+      bool on = IsDlgButtonChecked(d, resources::kPenAttribute) == BST_CHECKED;
+      EnableWindow(GetDlgItem(d, resources::kPenTerm), on);
+      EnableWindow(GetDlgItem(d, resources::kPenConn), on);
+      return TRUE;
+    }
+    case resources::kRestoreDefaults:
+      FillAttributes(d, Defaults(*s));
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
 void Command(HWND page, UiState& s, int id, WORD code) {
   switch (id) {
     case kFont:
@@ -169,6 +226,12 @@ void Command(HWND page, UiState& s, int id, WORD code) {
     case kResolution:
       if (code == CBN_SELCHANGE)
         s.working.pub.dmPrintQuality = static_cast<short>(ComboData(page, kResolution));
+      return;
+    case kLineAttributes:
+      if (code == BN_CLICKED) {
+        (void)DialogBoxParamW(LibraryModule(), MAKEINTRESOURCEW(resources::kLineAttributeDialog),
+                              page, &AttributeDialogProc, reinterpret_cast<LPARAM>(&s));
+      }
       return;
     case kLineType: {
       if (code != BN_CLICKED) return;
