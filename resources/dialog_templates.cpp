@@ -156,6 +156,23 @@ constexpr QX_DIALOG_ITEM kPenChange[] = {
     {kRestoreDefaults, QX_PUSHBUTTON, u"標準に戻す(&D)",   175,  95,  65, 14, 0},
 };
 
+// Screen-colour sub-dialog.
+constexpr QX_DIALOG_ITEM kScreenColor[] = {
+    {kColorList, QX_LISTBOX,      u"追加画面色",             10,  10, 100, 90, 0},
+    {kColorName, QX_EDIT,         u"色名称(&N):",           120,  10,  70, 12, 0},
+    {kColorRed + 0, QX_EDIT,      u"R(&R):",               120,  28,  40, 12, 0},
+    {kColorRed + 1, QX_EDIT,      u"G(&G):",               120,  44,  40, 12, 0},
+    {kColorRed + 2, QX_EDIT,      u"B(&U):",               120,  60,  40, 12, 0},
+    {kColorAdd, QX_PUSHBUTTON,    u"追加（&S）",             10, 105,  50, 14, 0},
+    {kColorChange, QX_PUSHBUTTON, u"変更（&H）",             65, 105,  50, 14, 0},
+    {kColorDelete, QX_PUSHBUTTON, u"削除（&D）",            120, 105,  50, 14, 0},
+    {kColorChoose, QX_PUSHBUTTON, u"参照（&B）...",          175, 105,  65, 14, 0},
+    {IDOK, QX_PUSHBUTTON,         u"OK",                    10, 125,  50, 14, 0},
+    {IDCANCEL, QX_PUSHBUTTON,     u"ｷｬﾝｾﾙ",                 65, 125,  50, 14, 0},
+    {kHelpButton, QX_PUSHBUTTON,  u"ﾍﾙﾌﾟ",                 120, 125,  50, 14, 0},
+    {kRestoreDefaults, QX_PUSHBUTTON, u"標準に戻す(&D)",    175, 125,  65, 14, 0},
+};
+
 // Line-attribute sub-dialog.
 constexpr QX_DIALOG_ITEM kLineAttribute[] = {
     {kPenAttribute, QX_CHECKBOX,  u"線属性の設定をする(&S):", 10,  10, 120, 12, 0},
@@ -202,6 +219,8 @@ constexpr QX_DIALOG_TEMPLATE kAuthenticationPage =
 constexpr QX_DIALOG_TEMPLATE kLineTypeDialog_ = QX_TEMPLATE(u"線種の設定", 250, 120, kLineType);
 constexpr QX_DIALOG_TEMPLATE kPenChangeDialog_ = QX_TEMPLATE(u"ﾍﾟﾝ変更", 250, 115, kPenChange);
 
+constexpr QX_DIALOG_TEMPLATE kScreenColorDialog_ =
+    QX_TEMPLATE(u"画面色作成", 250, 145, kScreenColor);
 constexpr QX_DIALOG_TEMPLATE kLineAttributeDialog_ =
     QX_TEMPLATE(u"線属性の設定", 250, 90, kLineAttribute);
 constexpr QX_DIALOG_TEMPLATE kFreeSpaceDialog_ =
@@ -212,6 +231,7 @@ constexpr WORD kDialog = 5;  // RT_DIALOG
 
 const QX_RESOURCE kDialogs[] = {
     QX_DIALOG(kPenChangeDialog, kPenChangeDialog_),
+    QX_DIALOG(kScreenColorDialog, kScreenColorDialog_),
     QX_DIALOG(kLineTypeDialog, kLineTypeDialog_),
     QX_DIALOG(kLineAttributeDialog, kLineAttributeDialog_),
     QX_DIALOG(kFreeSpaceDialog, kFreeSpaceDialog_),

@@ -33,6 +33,16 @@ constexpr WORD kPenWidthCheck = 3102;
 constexpr WORD kPenWidthEdit = 3103;
 constexpr WORD kPenDensityCheck = 3104;
 constexpr WORD kPenDensityCombo = 3105;
+// Screen-colour dialog: the user colours in use, name, R, G, B, and the
+// add, change, delete and choose buttons.
+constexpr WORD kScreenColorDialog = 921;
+constexpr WORD kColorList = 3401;
+constexpr WORD kColorName = 3402;
+constexpr WORD kColorRed = 3403;  // + 0..2: red, green, blue
+constexpr WORD kColorAdd = 3406;
+constexpr WORD kColorChange = 3407;
+constexpr WORD kColorDelete = 3408;
+constexpr WORD kColorChoose = 3409;
 // Line-attribute dialog: on/off, line ends, line joins.
 constexpr WORD kLineAttributeDialog = 931;
 constexpr WORD kPenAttribute = 3301;

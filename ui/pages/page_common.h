@@ -87,6 +87,9 @@ INT_PTR VersionPageProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR UserCodePageProc(HWND, UINT, WPARAM, LPARAM);
 INT_PTR AuthenticationPageProc(HWND, UINT, WPARAM, LPARAM);
 
+// The screen-colour sub-dialog; true when OK changed the record's colours.
+bool EditScreenColors(HWND page, UiState& s);
+
 // The summaries, for the pages and their tests.
 std::u16string BasicSummary(const UiState& s);
 std::u16string EditSummary(const UiState& s);

@@ -273,6 +273,89 @@ TEST_F(Sheets, LineAttributes) {
   EXPECT_EQ(settings::GetI32(out.priv, priv::kPenconn), 2);
 }
 
+TEST_F(Sheets, ScreenColors) {
+  ui::testing::TestPrinter p("089", u"sheet screen colours");
+  SettingsRecord out = Filled(0);
+  platform::headless::QueueDialogScript([](DialogView& d) {
+    EXPECT_EQ(d.Caption(), u"画面色作成");
+    auto add = [&d](const char16_t* name, const char16_t* r, const char16_t* g, const char16_t* b) {
+      platform::test::ClearMessageBoxes();
+      EXPECT_TRUE(d.Type(resources::kColorName, name));
+      EXPECT_TRUE(d.Type(resources::kColorRed + 0, r));
+      EXPECT_TRUE(d.Type(resources::kColorRed + 1, g));
+      EXPECT_TRUE(d.Type(resources::kColorRed + 2, b));
+      EXPECT_TRUE(d.Click(resources::kColorAdd));
+    };
+    add(u"Red1", u"255", u"0", u"0");
+    EXPECT_TRUE(platform::test::MessageBoxes().empty());
+    add(u"Red2", u"255", u"0", u"0");
+    EXPECT_EQ(LastBox().text, u"すでに作成してある色と同じ色です。");
+    EXPECT_EQ(LastBox().caption, u"新規画面色　設定ｴﾗｰ");
+    add(u"Big", u"256", u"0", u"0");
+    EXPECT_EQ(LastBox().text, u"設定範囲は、0 ～ 255 です。");
+    // A name beyond eight units gives way to the last one within them.
+    EXPECT_TRUE(d.Type(resources::kColorName, u"ｱｲｳｴｵｶｷｸ"));
+    EXPECT_TRUE(d.Type(resources::kColorName, u"ｱｲｳｴｵｶｷｸｹ"));
+    EXPECT_EQ(d.Text(resources::kColorName), u"ｱｲｳｴｵｶｷｸ");
+    EXPECT_TRUE(d.Type(resources::kColorName, u"あいうえお"));
+    EXPECT_EQ(d.Text(resources::kColorName), u"ｱｲｳｴｵｶｷｸ");
+    for (int i = 1; i < 16; ++i) {
+      std::u16string n = platform::Utf8ToWide(std::to_string(i));
+      add(n.c_str(), n.c_str(), u"1", u"1");
+    }
+    EXPECT_TRUE(platform::test::MessageBoxes().empty());
+    EXPECT_EQ(d.Items(resources::kColorList).size(), 16u);
+    add(u"More", u"9", u"9", u"9");
+    EXPECT_EQ(LastBox().text.substr(0, 13), u"作成出来る色は16色です。");
+    EXPECT_TRUE(d.Press(IDOK));
+  });
+  RunSheet(p, out, [](SheetView& v) {
+    ASSERT_TRUE(v.SelectPage(kPens));
+    ASSERT_TRUE(v.CurrentPage().Click(2625));
+    std::u16string summary = v.CurrentPage().Text(resources::kSummaryBox);
+    const std::u16string start =
+        u"追加画面色 ：\r\n 色名称  ： RGB値\r\n Red1 ： 255 , 0 , 0\r\n 1 ： 1 , 1 , 1\r\n";
+    EXPECT_EQ(summary.substr(0, start.size()), start);
+    EXPECT_TRUE(v.Ok());
+  });
+  EXPECT_EQ(settings::GetI32(out.priv, settings::ColorOffset(8, priv::kColorFlag)), 1);
+  EXPECT_EQ(settings::GetU32(out.priv, settings::ColorOffset(8, priv::kColorValue)), 0xFFu);
+}
+
+// Deleting a colour that a pen uses asks first; on OK the pen loses it.
+TEST_F(Sheets, DeletingAColourInUse) {
+  ui::testing::TestPrinter p("089", u"sheet colour in use");
+  SettingsRecord in = DriverDefaults(p), out = Filled(0);
+  settings::SetI32(in.priv, settings::ColorOffset(8, priv::kColorFlag), 1);
+  settings::SetU32(in.priv, settings::ColorOffset(8, priv::kColorValue), 0x030201);
+  auto* name = reinterpret_cast<WCHAR*>(in.priv + settings::ColorOffset(8, priv::kColorName));
+  name[0] = u'X';
+  name[1] = 0;
+  settings::SetI32(in.priv, settings::PenOffset(0, priv::kPenColor), 8);
+  platform::headless::QueueDialogScript([](DialogView& d) {
+    ASSERT_TRUE(d.Select(resources::kColorList, 0));
+    EXPECT_EQ(d.Text(resources::kColorRed + 2), u"3");
+    platform::test::QueueMessageBoxAnswers({IDCANCEL, IDOK});
+    EXPECT_TRUE(d.Click(resources::kColorDelete));
+    EXPECT_EQ(d.Items(resources::kColorList).size(), 1u);  // kept after Cancel
+    EXPECT_EQ(LastBox().text,
+              u"該当のｶﾗｰ( 1.2.3 )を使用しているﾍﾟﾝがあります。\n実行した場合には設定しているﾍﾟﾝの"
+              u"設定を無効とします。");
+    EXPECT_EQ(LastBox().caption, u"新規画面色  確認");
+    EXPECT_TRUE(d.Click(resources::kColorDelete));
+    EXPECT_TRUE(d.Items(resources::kColorList).empty());
+    EXPECT_TRUE(d.Press(IDOK));
+  });
+  platform::headless::QueueSheetScript([](SheetView& v) {
+    ASSERT_TRUE(v.SelectPage(kPens));
+    ASSERT_TRUE(v.CurrentPage().Click(2625));
+    EXPECT_TRUE(v.Ok());
+  });
+  EXPECT_EQ(DrvDocumentProperties(nullptr, p.handle, p.name.data(), &out.pub, &in.pub, kPrompt), 1);
+  EXPECT_EQ(settings::GetI32(out.priv, settings::PenOffset(0, priv::kPenColor)), 24);
+  EXPECT_EQ(settings::GetI32(out.priv, settings::ColorOffset(8, priv::kColorFlag)), 0);
+}
+
 TEST_F(Sheets, DensityButtons) {
   ui::testing::TestPrinter p("089", u"sheet densities");
   for (int button : {1126, 1127}) {

@@ -11,6 +11,7 @@ namespace {
 namespace priv = settings::priv;
 
 constexpr int kPenList = 1122, kPenChange = 1123, kAllBlack = 1126, kAllHalftone = 1127;
+constexpr int kScreenColors = 2625;
 constexpr int kNoColor = 24;  // "指定なし"
 constexpr int kFirstUserColor = 8;
 constexpr long kMaxWidth = 10000;  // hundredths of a millimetre
@@ -187,7 +188,10 @@ void Command(HWND page, UiState& s, int id, WORD code) {
       s.working = before;
     }
   }
-  if (id == kAllBlack || id == kAllHalftone || id == kPenChange) Fill(page, s);
+  if (id == kScreenColors && code == BN_CLICKED) (void)EditScreenColors(page, s);
+  if (id == kAllBlack || id == kAllHalftone || id == kPenChange || id == kScreenColors) {
+    Fill(page, s);
+  }
 }
 
 bool Check(HWND, UiState&, bool) { return true; }
