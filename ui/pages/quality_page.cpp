@@ -321,13 +321,16 @@ std::u16string QualitySummary(const UiState& s) {
   }
   t += u"ｲﾒｰｼﾞ印刷方式 ： ";
   t += I16(s, priv::kShrinkimage) ? u" 縮小  \r\n" : u" 標準  \r\n";
-  t += I32(s, priv::kImagecomp) ? u"ｲﾒｰｼﾞﾃﾞｰﾀのｸﾞﾚｰ処理 ： \r\n ﾄﾞﾗｲﾊﾞｰでｸﾞﾚｰ処理\r\n"
-                                : u"ｲﾒｰｼﾞﾃﾞｰﾀのｸﾞﾚｰ処理 ： \r\n ﾌﾟﾘﾝﾀｰでｸﾞﾚｰ処理\r\n";
+  // Colour images go to the printer for its grey processing with modetype1;
+  // otherwise the driver makes them grey.
+  t += Option(s, settings::kOptModetype1) ? u"ｲﾒｰｼﾞﾃﾞｰﾀのｸﾞﾚｰ処理 ： \r\n ﾌﾟﾘﾝﾀｰでｸﾞﾚｰ処理\r\n"
+                                          : u"ｲﾒｰｼﾞﾃﾞｰﾀのｸﾞﾚｰ処理 ： \r\n ﾄﾞﾗｲﾊﾞｰでｸﾞﾚｰ処理\r\n";
   if (!Option(s, settings::kOptImageprint)) {
     t += u"全てをｲﾒｰｼﾞﾃﾞｰﾀに変換して印刷 ： \r\n しない\r\n";
   } else {
-    t += I32(s, priv::kSmooth) ? u"全てをｲﾒｰｼﾞﾃﾞｰﾀに変換して印刷 ： \r\n ﾄﾞﾗｲﾊﾞｰでｸﾞﾚｰ処理\r\n"
-                               : u"全てをｲﾒｰｼﾞﾃﾞｰﾀに変換して印刷 ： \r\n OSでｸﾞﾚｰ処理\r\n";
+    t += Option(s, settings::kOptModetype3)
+             ? u"全てをｲﾒｰｼﾞﾃﾞｰﾀに変換して印刷 ： \r\n ﾄﾞﾗｲﾊﾞｰでｸﾞﾚｰ処理\r\n"
+             : u"全てをｲﾒｰｼﾞﾃﾞｰﾀに変換して印刷 ： \r\n OSでｸﾞﾚｰ処理\r\n";
   }
   t += std::u16string(u"ｲﾒｰｼﾞﾃﾞｰﾀを赤で印刷 ： ") + Does(I32(s, priv::kPenimage) != 0);
   return t;
