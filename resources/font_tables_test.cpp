@@ -79,7 +79,12 @@ std::uint32_t Get32(const unsigned char* p) {
 
 TEST(FontMetricRecords, FaceNameThroughTheMetricsBlock) {
   const QX_RESOURCE_TABLE* table = resources::ModuleResources();
-  ASSERT_EQ(table->resourceCount, resources::kFontFaceNameCount);
+  // One font metric record per face name, beside the dialog templates.
+  std::size_t metrics = 0;
+  for (std::size_t i = 0; i < table->resourceCount; ++i) {
+    metrics += table->resources[i].type == resources::kFontMetricResourceType;
+  }
+  ASSERT_EQ(metrics, resources::kFontFaceNameCount);
   const QX_RESOURCE* found = nullptr;
   for (std::size_t i = 0; i < table->resourceCount; ++i) {
     const QX_RESOURCE& r = table->resources[i];

@@ -21,6 +21,7 @@
 #include "settings/settings_record.h"
 #include "tools/jobscript/record_assignment.h"
 #include "tools/qx/command.h"
+#include "tools/qx/sheet_script.h"
 #include "tools/qx/tool_description.h"
 #include "tools/qx/ui_library.h"
 
@@ -36,6 +37,7 @@ using settings::SettingsRecord;
 struct SettingsOptions {
   std::string file, source, desc, name, printer, output;
   std::vector<std::string> assignments;
+  std::string script;
   int size = 220;
   bool json = false;
 };
@@ -337,6 +339,60 @@ int RunGeometry(const SettingsOptions& o) {
   return 0;
 }
 
+// The printer a record was made for: its dmDeviceName.
+std::string RecordPrinter(const SettingsRecord& record) {
+  return platform::WideToUtf8(platform::WideView(record.pub.dmDeviceName, 32));
+}
+
+// A script given inline, or "@FILE".
+bool ScriptText(const std::string& option, std::string* text, std::string* error) {
+  if (option.empty() || option[0] != '@') {
+    *text = option;
+    return true;
+  }
+  std::vector<unsigned char> bytes;
+  if (!ReadFile(option.substr(1), &bytes, error)) return false;
+  text->assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+// Runs the printer's document sheet headlessly on the record and writes what
+// OK leaves in it.
+int RunEdit(const SettingsOptions& o) {
+  std::string error, text;
+  SettingsRecord input{};
+  bool haveInput = !o.file.empty();
+  if (haveInput && !ReadRecord(o.file, &input, &error)) return Fail(error);
+  std::string printerName = !o.printer.empty() ? o.printer : haveInput ? RecordPrinter(input) : "";
+  if (printerName.empty()) return Fail("settings edit: give a record file or --printer");
+  std::u16string printer = platform::Utf8ToWide(printerName);
+  if (!platform::FindPrinter(printer))
+    return Fail("settings edit: no printer named " + printerName);
+  std::string output = !o.output.empty() ? o.output : o.file;
+  if (output.empty()) return Fail("settings edit: give -o with --printer");
+  SheetScriptText script;
+  if (!ScriptText(o.script, &text, &error) || !ParseSheetScript(text, &script, &error)) {
+    return Fail("settings edit: " + error);
+  }
+  UiLibrary ui(printer);
+  if (!ui.Loaded()) return Fail("settings edit: the printer's settings library cannot be loaded");
+  int failures = 0;
+  QueueSheetScript(script, &failures);
+  SettingsRecord result{};
+  constexpr DWORD kPrompt = 0x4, kOutBuffer = 0x2, kInBuffer = 0x8;
+  LONG answer = ui.DocumentProperties(&result.pub, haveInput ? &input.pub : nullptr,
+                                      kPrompt | kOutBuffer | (haveInput ? kInBuffer : 0));
+  platform::headless::ClearScripts();
+  if (answer < 0) return Fail("settings edit: the sheet could not be shown");
+  if (answer != 1) {
+    std::printf("cancelled\n");
+    return kExitFailure;
+  }
+  if (!WriteFile(output, &result, sizeof result, &error)) return Fail(error);
+  std::printf("ok\n");
+  return failures ? kExitFailure : 0;
+}
+
 }  // namespace
 
 CommandRun SetupSettingsCommand(CLI::App& sub) {
@@ -392,6 +448,19 @@ CommandRun SetupSettingsCommand(CLI::App& sub) {
   geometry->add_option("--printer", o->printer, "printer whose user sizes are used");
   geometry->add_flag("--json", o->json, "print the geometry as JSON");
   geometry->callback(on(RunGeometry));
+
+  CLI::App* edit = sub.add_subcommand(
+      "edit", "work the printer's document sheet from a script and write the record OK leaves");
+  edit->add_option("file", o->file, "record file to start from (and to write without -o)");
+  edit->add_option("--printer", o->printer,
+                   "installed printer (default: the printer the record names)");
+  edit->add_option("--script", o->script,
+                   "actions, one per line or separated by ';', or @FILE: page N, type ID TEXT, "
+                   "click ID, select ID N, choose ID TEXT, show ID, apply, ok, cancel, and "
+                   "dialog ... end around the actions of a sub-dialog (press ID ends it)")
+      ->required();
+  edit->add_option("-o,--output", o->output, "record file to write");
+  edit->callback(on(RunEdit));
 
   return [o, run] { return *run ? (*run)(*o) : kExitUsage; };
 }

@@ -161,3 +161,36 @@ TEST(QxSettings, DefaultsOfAnInstalledPrinter) {
 }
 
 }  // namespace
+
+namespace {
+
+// The document sheet worked from a script: refused values are corrected in
+// place, a sub-dialog takes its own block, and OK writes the record.
+TEST(QxSettings, EditRunsTheSheet) {
+  std::string dir = qxtest::MakeTempDir("settings-edit");
+  std::string root = dir + "/root", record = dir + "/edited.rec";
+  ASSERT_EQ(RunQx(root, {"printer", "add", "ZQ1", "--desc", Printer("089")}).status, 0);
+  auto edited = RunQx(root, {"settings", "edit", "--printer", "ZQ1", "-o", record, "--script",
+                             "type 1110 100; page 1; show 1110; type 1110 4; page 1;"
+                             "type 1118 -200; page 0; show 1118; page 3; click 2601; ok;"
+                             "dialog; click 3001; type 3011 25; press 1; end"});
+  EXPECT_EQ(edited.status, 1) << edited.err;  // the two refused page changes
+  EXPECT_EQ(edited.out, "1110: 1\n1118: -199\nok\n");
+  EXPECT_NE(edited.err.find("印刷部数 設定ｴﾗｰ: 設定範囲は、1 ～ 99 です。"), std::string::npos);
+  auto shown = nlohmann::json::parse(RunQx(root, {"settings", "show", "--json", record}).out);
+  EXPECT_EQ(shown["dmCopies"], 4);
+  EXPECT_EQ(shown["movex"], -199);
+  EXPECT_EQ(shown["linedotcheck"], 1);
+  EXPECT_EQ(shown["linedotvalue"], 25);
+  // Cancel writes nothing.
+  auto cancelled = RunQx(
+      root, {"settings", "edit", record, "--printer", "ZQ1", "--script", "type 1110 9; cancel"});
+  EXPECT_EQ(cancelled.out, "cancelled\n");
+  shown = nlohmann::json::parse(RunQx(root, {"settings", "show", "--json", record}).out);
+  EXPECT_EQ(shown["dmCopies"], 4);
+  EXPECT_NE(
+      RunQx(root, {"settings", "edit", record, "--printer", "ZQ1", "--script", "jump 3"}).status,
+      0);
+}
+
+}  // namespace

@@ -64,6 +64,13 @@ bool UiLibrary::DriverDefaults(std::vector<unsigned char>* record) {
                  kDriverDefault) != FALSE;
 }
 
+LONG UiLibrary::DocumentProperties(DEVMODEW* output, DEVMODEW* input, DWORD mode) {
+  using DocumentPropertiesFn = LONG (*)(HWND, HANDLE, LPWSTR, DEVMODEW*, DEVMODEW*, DWORD);
+  auto call = Entry<DocumentPropertiesFn>("DrvDocumentProperties");
+  if (call == nullptr || printer_ == nullptr) return -1;
+  return call(nullptr, printer_, name_.data(), output, input, mode);
+}
+
 DWORD UiLibrary::Capability(WORD capability, void* output) {
   auto call = Entry<DeviceCapabilitiesFn>("DrvDeviceCapabilities");
   if (call == nullptr || printer_ == nullptr) return 0xFFFFFFFF;

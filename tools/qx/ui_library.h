@@ -28,6 +28,8 @@ class UiLibrary {
   int DocumentEvent(HDC hdc, int event);
   // DrvConvertDevMode with CDM_DRIVER_DEFAULT into a whole record.
   bool DriverDefaults(std::vector<unsigned char>* record);
+  // DrvDocumentProperties for the printer; -1 without the library.
+  LONG DocumentProperties(DEVMODEW* output, DEVMODEW* input, DWORD mode);
   // DrvDeviceCapabilities; -1 (0xFFFFFFFF) without the library.
   DWORD Capability(WORD capability, void* output);
 

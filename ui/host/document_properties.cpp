@@ -1,4 +1,5 @@
-// The property-sheet entry points without a dialog, and the sheet host binding.
+// The property-sheet entry points that run a sheet or answer without one, and
+// the sheet host binding.
 #include "ui/host/document_properties.h"
 
 #include <algorithm>
@@ -25,8 +26,9 @@ bool WantsDefaults(const DOCUMENTPROPERTYHEADER& h, DWORD callerOut) {
          (h.pdmIn == nullptr || h.pdmIn->dmDriverExtra == 0) && h.pdmOut->dmDriverExtra == 0;
 }
 
-// The answer without a dialog.
-LONG Answer(DOCUMENTPROPERTYHEADER& h) {
+}  // namespace
+
+LONG AnswerWithoutDialog(DOCUMENTPROPERTYHEADER& h) {
   const DWORD callerOut = h.cbOut;
   h.cbOut = settings::kRecordSize;
   if (h.fMode == 0 || h.pdmOut == nullptr) return kRecordSize;
@@ -40,6 +42,8 @@ LONG Answer(DOCUMENTPROPERTYHEADER& h) {
   FreeUiState(s);
   return result;
 }
+
+namespace {
 
 // A sheet's result as DrvDocumentProperties reports it.
 LONG DocumentResult(LONG result) { return result == 0 ? 2 : result < 0 ? result : 1; }
@@ -80,20 +84,6 @@ LONG RunSheetHost(HWND window, PFNPROPSHEETUI sheet, LPARAM parameter, DWORD* re
 }
 
 }  // namespace ui
-
-LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM parameter) {
-  if (info == nullptr) {
-    auto* header = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(parameter);
-    return header ? ui::Answer(*header) : -1;
-  }
-  // The document pages need the dialog model of a sheet host; there is none yet.
-  return -1;
-}
-
-LONG WINAPI DrvDevicePropertySheets(PROPSHEETUI_INFO*, LPARAM) {
-  // The printer pages need the dialog model of a sheet host; there is none yet.
-  return -1;
-}
 
 LONG WINAPI DrvDocumentProperties(HWND window, HANDLE printer, LPWSTR deviceName, DEVMODEW* output,
                                   DEVMODEW* input, DWORD mode) {

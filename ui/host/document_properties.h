@@ -1,7 +1,6 @@
-// The property-sheet entry points as far as they answer without a dialog: the
-// size of the settings record, the printer's defaults merged with the caller's
-// record, and the binding to the common sheet host, which this platform does not
-// provide yet.
+// The property-sheet entry points: the document and printer sheets through the
+// common sheet host, and the answers without a dialog (the size of the settings
+// record, the printer's defaults merged with the caller's record).
 #pragma once
 
 #include "platform/platform.h"
@@ -38,10 +37,6 @@ struct DEVICEPROPERTYHEADER {
 };
 constexpr WORD DPS_NOPERMISSION = 0x1;
 
-// The sheet host's sheet function and the information it hands it.
-struct PROPSHEETUI_INFO;
-using PFNPROPSHEETUI = LONG(WINAPI*)(PROPSHEETUI_INFO* info, LPARAM parameter);
-
 QX_EXPORT LONG WINAPI DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM parameter);
 QX_EXPORT LONG WINAPI DrvDevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM parameter);
 QX_EXPORT LONG WINAPI DrvDocumentProperties(HWND window, HANDLE printer, LPWSTR deviceName,
@@ -58,6 +53,10 @@ namespace ui {
 // size, as it came in, must hold the bytes to copy: otherwise nothing is copied
 // and the result is false with ERROR_INSUFFICIENT_BUFFER.
 bool CopyOut(const DEVMODEW& working, const DEVMODEW* input, DEVMODEW* output, DWORD outputSize);
+
+// The answer without a dialog: the size of a whole record, or the printer's
+// defaults merged with the header's input record copied to its output record.
+LONG AnswerWithoutDialog(DOCUMENTPROPERTYHEADER& header);
 
 // Runs a sheet through the common sheet host ("compstui.dll"); -1 when the host
 // or its entry cannot be found, and then *result is not written.

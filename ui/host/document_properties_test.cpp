@@ -131,6 +131,7 @@ TEST(DocumentProperties, RemotePrinterMergesStoredDefaults) {
 // Without a sheet host nothing is shown and nothing is reported as accepted.
 TEST(DocumentProperties, NoSheetHost) {
   ui::testing::TestPrinter p("012", u"props no host");
+  platform::UnregisterModule(u"compstui.dll");
   SettingsRecord out = Filled(0xAB), in = DriverDefaults(p);
   EXPECT_EQ(DrvDocumentProperties(nullptr, p.handle, p.name.data(), &out.pub, &in.pub,
                                   DM_IN_PROMPT | DM_OUT_BUFFER),
@@ -139,6 +140,9 @@ TEST(DocumentProperties, NoSheetHost) {
   SettingsRecord untouched = Filled(0xAB);
   EXPECT_EQ(std::memcmp(&out, &untouched, sizeof out), 0);
   EXPECT_FALSE(PrinterProperties(nullptr, p.handle));
+  static const platform::ModuleExport kHost[] = {
+      {"CommonPropertySheetUIW", reinterpret_cast<FARPROC>(&CommonPropertySheetUIW)}};
+  platform::RegisterModule(u"compstui.dll", kHost, 1, nullptr);
 }
 
 // The output must hold what is copied; otherwise nothing is.

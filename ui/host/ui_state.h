@@ -42,6 +42,18 @@ struct UiState {
   WCHAR jobMergePath[MAX_PATH];
   WCHAR saveReadFile[MAX_PATH];
   WCHAR saveReadPath[MAX_PATH];
+  // The open sheet: the host's callback and handle, the caller's header (a
+  // DOCUMENTPROPERTYHEADER or DEVICEPROPERTYHEADER), the caller's input record
+  // and output room, and whether the printer sheet shows the user-code page.
+  PFNCOMPROPSHEET comPropSheet;
+  HANDLE comPropSheetHandle;
+  const void* header;
+  const DEVMODEW* input;
+  DWORD outputSize;
+  DWORD mode;
+  bool userCodePage;
+  // The user ID as the Initial settings page edits it.
+  WCHAR userIdText[18];
   UiState* selfAgain;
 };
 

@@ -1,0 +1,363 @@
+// The Basic page: drawing and paper size, scale, orientation, copies, tray,
+// paper kind and output bin, with the copies and scale checks.
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "settings/features.h"
+#include "settings/paper.h"
+#include "ui/pages/page_common.h"
+
+namespace ui::pages {
+namespace {
+
+namespace priv = settings::priv;
+
+constexpr int kDrawing = 1105, kScale = 1111, kPaperGiven = 2855, kPaper = 1104;
+constexpr int kPortrait = 1102, kLandscape = 1103, kRotate = 2688, kCopies = 1110;
+constexpr int kTray = 1112, kPaperKind = 2687, kDestination = 1004;
+constexpr char16_t kPaperLink[] = u"PAPER_LINK";
+constexpr char16_t kSameAsDrawing[] = u"図面ｻｲｽﾞと同じ";
+
+// Paper names of the scale table, in column (and row) order.
+constexpr std::u16string_view kScaleNames[] = {u"A0", u"A1", u"A2", u"A3",         u"A4",
+                                               u"A5", u"A6", u"B1", u"B2",         u"B3",
+                                               u"B4", u"B5", u"B6", u"12 x 18 in", u"13 x 19 in"};
+// Scale from a drawing size (row) to a paper size (column), tenths of a percent.
+// clang-format off
+constexpr std::int16_t kScaleTable[15][15] = {
+    {1000,  710,  500,  350,  250,  250,  250,  870,  610,  430,  310,  250,  250,  360,  390},  // A0
+    {1410, 1000,  710,  500,  350,  250,  250, 1230,  870,  610,  430,  310,  250,  510,  560},  // A1
+    {2000, 1410, 1000,  710,  500,  350,  250, 1730, 1230,  870,  610,  430,  310,  730,  790},  // A2
+    {2830, 2000, 1410, 1000,  710,  500,  350, 2450, 1730, 1230,  870,  610,  430, 1030, 1000},  // A3
+    {4000, 2830, 2000, 1410, 1000,  710,  500, 3450, 2450, 1730, 1230,  870,  610, 1460, 1000},  // A4
+    {1000, 1000, 2830, 2000, 1410, 1000,  710, 1000, 1000, 2450, 1730, 1230,  870, 2010, 2240},  // A5
+    {1000, 1000, 4000, 2830, 2000, 1410, 1000, 1000, 1000, 3450, 2450, 1730, 1230, 2820, 3150},  // A6
+    {1150,  820,  580,  410,  290,  250,  250, 1000,  710,  500,  350,  250,  250,  420,  460},  // B1
+    {1630, 1150,  820,  580,  410,  290,  250, 1410, 1000,  710,  500,  350,  250,  600,  650},  // B2
+    {2300, 1630, 1150,  820,  580,  410,  290, 2000, 1410, 1000,  710,  500,  350,  840,  910},  // B3
+    {3250, 2300, 1630, 1150,  820,  580,  410, 2830, 2000, 1410, 1000,  710,  500, 1190, 1000},  // B4
+    {1000, 1000, 2300, 1630, 1150,  820,  580, 1000, 1000, 2000, 1410, 1000,  710, 1680, 1820},  // B5
+    {1000, 1000, 3250, 2300, 1630, 1150,  820, 1000, 1000, 2830, 2000, 1410, 1000, 2300, 2570},  // B6
+    {1000, 1000, 1000,  920,  650,  460,  310, 1000, 1000, 1000,  790,  560,  390, 1000, 1000},  // 12 x 18 in
+    {1000, 1000, 1000,  870,  610,  430,  310, 1000, 1000, 1000,  750,  530,  380,  920, 1000},  // 13 x 19 in
+};
+// clang-format on
+
+int ScaleIndex(std::u16string_view name) {
+  for (std::size_t i = 0; i < std::size(kScaleNames); ++i) {
+    if (kScaleNames[i] == name) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool Tenths(const UiState& s) { return HasFunction(s, 17); }
+
+std::u16string ScaleText(const UiState& s, long scale) {
+  return Tenths(s) ? FixedText(scale, 1) : Num(scale);
+}
+
+std::u16string Youshi(const UiState& s) {
+  return std::u16string(platform::WideView(
+      reinterpret_cast<const WCHAR*>(s.working.priv + priv::kYoushi), priv::kYoushiChars));
+}
+
+void SetYoushi(UiState& s, std::u16string_view name) {
+  auto* text = reinterpret_cast<WCHAR*>(s.working.priv + priv::kYoushi);
+  std::size_t n = std::min(name.size(), priv::kYoushiChars - 1);
+  std::fill(text, text + priv::kYoushiChars, 0);
+  std::copy_n(name.begin(), n, text);
+}
+
+// The scale that takes the drawing size to the paper size, in the edit's unit.
+long AutomaticScale(HWND page, const UiState& s) {
+  long tenths = 1000;
+  std::u16string paper = Youshi(s);
+  if (paper != kPaperLink) {
+    int row = ScaleIndex(ItemText(page, kDrawing)), column = ScaleIndex(ItemText(page, kPaper));
+    if (row >= 0 && column >= 0) {
+      tenths = kScaleTable[row][column];
+      std::uint32_t type = DescriptionOf(s).PrinterType();
+      if ((type == 0 || type == 2 || type == 5) && tenths > 2000) tenths = 2000;
+    }
+  }
+  return Tenths(s) ? tenths : tenths / 10;
+}
+
+void FillPapers(HWND page, const UiState& s) {
+  settings::Description d = DescriptionOf(s);
+  SendDlgItemMessageW(page, kDrawing, CB_RESETCONTENT, 0, 0);
+  SendDlgItemMessageW(page, kPaper, CB_RESETCONTENT, 0, 0);
+  AddItem(page, kPaper, kSameAsDrawing, 0);
+  int drawing = -1, paper = Youshi(s) == kPaperLink ? 0 : -1;
+  int n = 0;
+  for (const settings::DescriptionPaper& p : settings::DescriptionPaperList(d)) {
+    AddItem(page, kDrawing, p.name, p.code);
+    AddItem(page, kPaper, p.name, p.code);
+    if (drawing < 0 && p.code == s.working.pub.dmPaperSize) drawing = n;
+    if (paper < 0 && p.name == Youshi(s)) paper = n + 1;
+    ++n;
+  }
+  SendDlgItemMessageW(page, kDrawing, CB_SETCURSEL, static_cast<WPARAM>(drawing), 0);
+  SendDlgItemMessageW(page, kPaper, CB_SETCURSEL, static_cast<WPARAM>(paper), 0);
+}
+
+void FillTrays(HWND page, const UiState& s) {
+  settings::Feature f = DescriptionOf(s).Predefined(settings::kInputSlot);
+  SendDlgItemMessageW(page, kTray, CB_RESETCONTENT, 0, 0);
+  int selected = -1, n = 0;
+  for (settings::Option o = f ? f.FirstOption() : settings::Option(); o; o = o.Next(), ++n) {
+    int bin = settings::CaretNumberOf(o.Translation().empty() ? o.Name() : o.Translation());
+    // The tray's name without its bin number.
+    std::u16string name = settings::OptionText(f, n);
+    AddItem(page, kTray, name.substr(0, name.find(u'^')), bin);
+    if (selected < 0 && bin == s.working.pub.dmDefaultSource) selected = n;
+  }
+  SendDlgItemMessageW(page, kTray, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
+void Fill(HWND page, UiState& s) {
+  settings::Description d = DescriptionOf(s);
+  FillPapers(page, s);
+  SetDlgItemTextW(page, kScale, ScaleText(s, I16(s, priv::kScale)).c_str());
+  bool given = Option(s, settings::kOptPaperlink);
+  CheckDlgButton(page, kPaperGiven, given ? BST_CHECKED : BST_UNCHECKED);
+  EnableWindow(GetDlgItem(page, kPaper), given && s.mayChange);
+  CheckRadioButton(page, kPortrait, kLandscape,
+                   s.working.pub.dmOrientation == 2 ? kLandscape : kPortrait);
+  CheckDlgButton(page, kRotate, I16(s, priv::kImagerotate) ? BST_CHECKED : BST_UNCHECKED);
+  SetDlgItemInt(page, kCopies, static_cast<UINT>(s.working.pub.dmCopies), TRUE);
+  FillTrays(page, s);
+  FillFeatureCombo(page, kPaperKind, d.Predefined(settings::kPaperKind), I16(s, priv::kPaperkind));
+  FillFeatureCombo(page, kDestination, d.Predefined(settings::kOutputBin),
+                   I32(s, priv::kDestination));
+}
+
+void Rescale(HWND page, UiState& s) {
+  long scale = AutomaticScale(page, s);
+  SetI16(s, priv::kScale, scale);
+  SetDlgItemTextW(page, kScale, ScaleText(s, scale).c_str());
+}
+
+// The manual tray cannot take 12 x 18 in while the paper size may change for
+// manual feed: the user is told and the previous size comes back.
+bool ManualFeedRefuses(HWND page, const UiState& s) {
+  constexpr char16_t kLargePaper[] = u"12 x 18 in";
+  if (!Option(s, settings::kOptPapersizechange)) return false;
+  settings::Description d = DescriptionOf(s);
+  settings::Feature sizes = d.Predefined(settings::kPageSize);
+  bool offered = false;
+  for (int n = 0; sizes && n < sizes.OptionCount(); ++n) {
+    offered = offered || settings::OptionText(sizes, n) == kLargePaper;
+  }
+  settings::InputSlotMatch manual = settings::FindInputSlot(d, "MultiTray");
+  if (!offered || manual.option < 0 || s.working.pub.dmDefaultSource != manual.bin) return false;
+  std::u16string paper = ItemText(page, kPaper);
+  bool given = IsDlgButtonChecked(page, kPaperGiven) == BST_CHECKED && paper != kSameAsDrawing;
+  return (given ? paper : ItemText(page, kDrawing)) == kLargePaper;
+}
+
+void ChangeSize(HWND page, UiState& s, int id) {
+  settings::SettingsRecord before = s.working;
+  if (id == kDrawing) {
+    s.working.pub.dmPaperSize = static_cast<short>(ComboData(page, kDrawing));
+    std::u16string name = ItemText(page, kDrawing);
+    std::fill(std::begin(s.working.pub.dmFormName), std::end(s.working.pub.dmFormName), 0);
+    std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 31), s.working.pub.dmFormName);
+  } else {
+    SetYoushi(
+        s, ComboSelection(page, kPaper) == 0 ? std::u16string(kPaperLink) : ItemText(page, kPaper));
+  }
+  if (ManualFeedRefuses(page, s)) {
+    std::u16string text = Text(5343);
+    MessageBoxW(page, text.c_str(), u"手差しﾄﾚｲ 設定ｴﾗｰ", MB_OK | MB_ICONEXCLAMATION);
+    s.working = before;
+    FillPapers(page, s);
+    return;
+  }
+  if (id == kPaper || Youshi(s) != kPaperLink) Rescale(page, s);
+}
+
+void Command(HWND page, UiState& s, int id, WORD code) {
+  switch (id) {
+    case kDrawing:
+    case kPaper:
+      if (code == CBN_SELCHANGE) ChangeSize(page, s, id);
+      return;
+    case kPaperGiven:
+      SetOption(s, settings::kOptPaperlink, IsDlgButtonChecked(page, kPaperGiven) == BST_CHECKED);
+      EnableWindow(GetDlgItem(page, kPaper), Option(s, settings::kOptPaperlink));
+      return;
+    case kPortrait:
+    case kLandscape:
+      s.working.pub.dmOrientation = id == kLandscape ? 2 : 1;
+      return;
+    case kRotate:
+      SetI16(s, priv::kImagerotate, IsDlgButtonChecked(page, kRotate) == BST_CHECKED);
+      return;
+    case kCopies: {
+      BOOL ok = FALSE;
+      int copies = static_cast<int>(GetDlgItemInt(page, kCopies, &ok, TRUE));
+      if (ok && copies >= -32768 && copies <= 32767)
+        s.working.pub.dmCopies = static_cast<short>(copies);
+      return;
+    }
+    case kScale: {
+      long scale = 0;
+      if (ParseFixed(ItemText(page, kScale), Tenths(s) ? 1 : 0, &scale) && scale >= -32768 &&
+          scale <= 32767)
+        SetI16(s, priv::kScale, scale);
+      return;
+    }
+    case kTray:
+      if (code == CBN_SELCHANGE)
+        s.working.pub.dmDefaultSource = static_cast<short>(ComboData(page, kTray));
+      return;
+    case kPaperKind:
+      if (code == CBN_SELCHANGE) SetI16(s, priv::kPaperkind, ComboSelection(page, kPaperKind));
+      return;
+    case kDestination:
+      if (code == CBN_SELCHANGE) SetI32(s, priv::kDestination, ComboSelection(page, kDestination));
+      return;
+    default:
+      return;
+  }
+}
+
+bool CheckCopies(HWND page, UiState& s) {
+  BOOL ok = FALSE;
+  int copies = static_cast<int>(GetDlgItemInt(page, kCopies, &ok, TRUE));
+  if (ok && copies >= 1 && copies <= 99) {
+    s.working.pub.dmCopies = static_cast<short>(copies);
+    return true;
+  }
+  Message(page, Text(5363), 5362, MB_OK | MB_ICONEXCLAMATION);
+  s.working.pub.dmCopies = 1;
+  SetDlgItemInt(page, kCopies, 1, TRUE);
+  Refuse(page, kCopies);
+  return false;
+}
+
+// The scale's range: tenths of a percent by printer type, else whole percent.
+std::array<long, 2> ScaleRange(const UiState& s) {
+  if (!Tenths(s)) return {25, 200};
+  std::uint32_t type = DescriptionOf(s).PrinterType();
+  if (type == 3) return {200, 4000};
+  if (type == 7 || type == 8) return {250, 4000};
+  return {250, 2000};
+}
+
+bool CheckScale(HWND page, UiState& s) {
+  auto [low, high] = ScaleRange(s);
+  long scale = 0;
+  // Text that is no number counts as below the range.
+  if (!ParseFixed(ItemText(page, kScale), Tenths(s) ? 1 : 0, &scale)) scale = low - 1;
+  if (scale >= low && scale <= high) {
+    SetI16(s, priv::kScale, scale);
+    return true;
+  }
+  std::u16string text =
+      Tenths(s) ? Format(5391, {static_cast<int>(low / 10), static_cast<int>(high / 10)})
+                : Format(5361, {static_cast<int>(low), static_cast<int>(high)});
+  Message(page, text, 5360, MB_OK | MB_ICONEXCLAMATION);
+  scale = scale < low ? low : high;
+  SetI16(s, priv::kScale, scale);
+  SetDlgItemTextW(page, kScale, ScaleText(s, scale).c_str());
+  Refuse(page, kScale);
+  return false;
+}
+
+// The position of a feature in the description's whole list.
+int FeatureNumber(const settings::Description& d, settings::Feature f) {
+  for (int n = 0; n < d.FeatureCount(); ++n) {
+    if (d.FeatureAt(n).Offset() == f.Offset()) return n;
+  }
+  return -1;
+}
+
+// Whether the chosen tray can feed the paper the job prints on (the paper
+// combo's when a paper is given, else the drawing size): no constraint of the
+// description rules the pair out.
+bool TrayTakesPaper(HWND page, const UiState& s) {
+  settings::Description d = DescriptionOf(s);
+  settings::Feature slot = d.Predefined(settings::kInputSlot);
+  settings::Feature size = d.Predefined(settings::kPageSize);
+  if (!slot || !size) return true;
+  bool given = Option(s, settings::kOptPaperlink) && Youshi(s) != kPaperLink;
+  std::u16string paper = given ? Youshi(s) : ItemText(page, kDrawing);
+  int slotOption = ComboSelection(page, kTray), paperOption = -1;
+  for (int n = 0; n < size.OptionCount() && paperOption < 0; ++n) {
+    if (settings::OptionText(size, n) == paper) paperOption = n;
+  }
+  if (slotOption < 0 || paperOption < 0) return true;
+  int slotFeature = FeatureNumber(d, slot), sizeFeature = FeatureNumber(d, size);
+  return !settings::IsConstrained(d, slotFeature, slotOption, sizeFeature, paperOption) &&
+         !settings::IsConstrained(d, sizeFeature, paperOption, slotFeature, slotOption);
+}
+
+// On apply: a tray that cannot feed the paper is the user's to accept (OK) or
+// to go back to (Cancel).
+bool CheckTray(HWND page, const UiState& s) {
+  if (TrayTakesPaper(page, s)) return true;
+  bool roll = DescriptionOf(s).PrinterType() == 3;
+  std::u16string text = Text(roll ? 5359 : 5408);
+  if (text.empty()) text = u"(Memory allocation failed.)";
+  if (Message(page, text, roll ? 5358 : 5409, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK) {
+    return true;
+  }
+  Refuse(page, kTray);
+  return false;
+}
+
+bool Check(HWND page, UiState& s, bool apply) {
+  return CheckCopies(page, s) && CheckScale(page, s) && (!apply || CheckTray(page, s));
+}
+
+void Restore(UiState& s, const settings::SettingsRecord& r) {
+  DEVMODEW& dm = s.working.pub;
+  dm.dmPaperSize = r.pub.dmPaperSize;
+  std::copy(std::begin(r.pub.dmFormName), std::end(r.pub.dmFormName), dm.dmFormName);
+  dm.dmOrientation = r.pub.dmOrientation;
+  dm.dmCopies = r.pub.dmCopies;
+  dm.dmDefaultSource = r.pub.dmDefaultSource;
+  for (std::size_t at : {priv::kScale, priv::kImagerotate, priv::kPaperkind}) {
+    settings::SetI16(s.working.priv, at, settings::GetI16(r.priv, at));
+  }
+  settings::SetI32(s.working.priv, priv::kDestination,
+                   settings::GetI32(r.priv, priv::kDestination));
+  std::copy_n(r.priv + priv::kYoushi, priv::kYoushiChars * sizeof(WCHAR),
+              s.working.priv + priv::kYoushi);
+  SetOption(s, settings::kOptPaperlink,
+            settings::GetU16(r.priv, priv::kPrintOptions) & settings::kOptPaperlink);
+}
+
+constexpr PageHooks kHooks = {&Fill, &Command, &Check, &BasicSummary, &Restore};
+
+}  // namespace
+
+std::u16string BasicSummary(const UiState& s) {
+  std::u16string t = u"一番最近呼び出した\r\n設定保存ﾌｧｲﾙ名：\r\n";
+  t += s.saveReadFile[0] ? u" " + std::u16string(s.saveReadFile) + u"\r\n" : u" なし\r\n";
+  settings::Description d = DescriptionOf(s);
+  bool foldModels = (d.LanguageLevel() == 8 && HasFunction(s, 19)) || HasFunction(s, 25);
+  if (!foldModels) return t;
+  settings::Feature bins = d.Predefined(settings::kOutputBin);
+  settings::Option bin = bins ? bins.OptionAt(I32(s, priv::kDestination)) : settings::Option();
+  bool folding = bin && (bin.Name() == "Folding" || bin.Name() == "Foldup");
+  if (!folding) return t + u"\r\n折り機の設定 ： なし\r\n";
+  settings::Feature fold = d.Predefined(settings::kFoldOutput);
+  int how = I16(s, priv::kOriSet), kind = I16(s, priv::kOriCombo);
+  t += u"\r\n折り機の設定 ： あり\r\n";
+  t += u"折り方設定 ： " + (fold && fold.OptionAt(how) ? settings::OptionText(fold, how) : u"") +
+       u" \r\n";
+  t += u"折り方種別 ：\r\n " + Num(kind) + u" \r\n";
+  t += u"綴じ代設定 ： " + Num(I16(s, priv::kBindValue)) + u"mm \r\n";
+  t += I16(s, priv::kBindCheck) ? u"折り機ｽﾀﾝﾌﾟ ： 使用する" : u"折り機ｽﾀﾝﾌﾟ ： 使用しない";
+  return t;
+}
+
+INT_PTR BasicPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return RunPage(kHooks, page, message, wParam, lParam);
+}
+
+}  // namespace ui::pages

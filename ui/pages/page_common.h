@@ -1,0 +1,100 @@
+// What every document page shares: the procedure that runs a page from its
+// hooks (fill, command, checks, summary, restore defaults), the messages of the
+// checks, the edits' number forms and the feature combo boxes.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "resources/dialog_templates.h"
+#include "settings/description.h"
+#include "settings/settings_record.h"
+#include "ui/host/ui_state.h"
+
+namespace ui::pages {
+
+struct PageHooks {
+  // The controls from the working record.
+  void (*fill)(HWND page, UiState& s);
+  // A control changed (its id and notification): the record follows at once.
+  void (*command)(HWND page, UiState& s, int id, WORD code);
+  // The checks of leaving (apply false) or applying (apply true) the page;
+  // false refuses, after the message and with the corrected value in place.
+  bool (*check)(HWND page, UiState& s, bool apply);
+  // The summary box's text.
+  std::u16string (*summary)(const UiState& s);
+  // The page's own fields back to the description's defaults.
+  void (*restore)(UiState& s, const settings::SettingsRecord& defaults);
+};
+
+INT_PTR RunPage(const PageHooks& hooks, HWND page, UINT message, WPARAM wParam, LPARAM lParam);
+UiState* StateOf(HWND page);
+bool HasFunction(const UiState& s, int bit);
+
+// A string of the library's table ("" when missing).
+std::u16string Text(UINT id);
+// String `id` with its "%d" filled from `numbers` in order.
+std::u16string Format(UINT id, std::initializer_list<int> numbers);
+// A message box with texts from the table; its answer.
+int Message(HWND page, const std::u16string& text, UINT captionId, UINT style);
+// Gives the control the focus with its text selected and refuses to leave.
+void Refuse(HWND page, int control);
+
+std::u16string Num(long value);
+// "12.34" for 1234 with two decimals; the sign in front.
+std::u16string FixedText(long value, int decimals);
+// A decimal number with at most `decimals` digits after the point (blanks
+// around allowed); false for anything else or beyond ±1e9.
+bool ParseFixed(std::u16string_view text, int decimals, long* value);
+std::u16string ItemText(HWND page, int id);
+
+// Fills a combo box with a feature's options (item data: the position) and
+// selects `selected` when the feature has that option, else nothing.
+void FillFeatureCombo(HWND page, int id, settings::Feature f, int selected);
+int ComboSelection(HWND page, int id);
+LPARAM ComboData(HWND page, int id);
+void AddItem(HWND page, int id, const std::u16string& text, LPARAM data);
+
+// Record fields.
+inline std::int16_t I16(const UiState& s, std::size_t at) {
+  return settings::GetI16(s.working.priv, at);
+}
+inline std::int32_t I32(const UiState& s, std::size_t at) {
+  return settings::GetI32(s.working.priv, at);
+}
+inline void SetI16(UiState& s, std::size_t at, long v) {
+  settings::SetI16(s.working.priv, at, static_cast<std::int16_t>(v));
+}
+inline void SetI32(UiState& s, std::size_t at, long v) {
+  settings::SetI32(s.working.priv, at, static_cast<std::int32_t>(v));
+}
+bool Option(const UiState& s, std::uint16_t bit);
+void SetOption(UiState& s, std::uint16_t bit, bool on);
+// The description's defaults for the state's printer.
+settings::SettingsRecord Defaults(const UiState& s);
+
+// The pages' procedures.
+INT_PTR BasicPageProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR EditPageProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR PenPageProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR QualityPageProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR InitialPageProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR OlderPageProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR VersionPageProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR UserCodePageProc(HWND, UINT, WPARAM, LPARAM);
+INT_PTR AuthenticationPageProc(HWND, UINT, WPARAM, LPARAM);
+
+// The screen-colour sub-dialog; true when OK changed the record's colours.
+bool EditScreenColors(HWND page, UiState& s);
+
+// The summaries, for the pages and their tests.
+std::u16string BasicSummary(const UiState& s);
+std::u16string EditSummary(const UiState& s);
+std::u16string PenSummary(const UiState& s);
+std::u16string QualitySummary(const UiState& s);
+std::u16string InitialSummary(const UiState& s);
+
+}  // namespace ui::pages
