@@ -10,6 +10,7 @@
 #include "platform/files/files.h"
 #include "platform/files/profile.h"
 #include "platform/registry/registry.h"
+#include "settings/device_info_file.h"
 #include "settings/features.h"
 #include "settings/paper.h"
 #include "settings/settings_defaults.h"
@@ -406,6 +407,18 @@ bool AppendFile(const std::u16string& path, const std::u16string& appendix) {
   return ok;
 }
 
+bool IsTextKind(Kind kind) {
+  return kind == Kind::kText || kind == Kind::kUserId || kind == Kind::kUserSize ||
+         kind == Kind::kAuthUser || kind == Kind::kStampData;
+}
+
+// Whether the key is in the file at all, with any value.
+bool Present(const std::u16string& path, const std::u16string& key) {
+  WCHAR value[4] = {};
+  GetPrivateProfileStringW(kSection, key.c_str(), u"\x01", value, 4, path.c_str());
+  return !(value[0] == 1 && value[1] == 0);
+}
+
 bool PrintableName(const std::u16string& name, bool groupE) {
   if (name.empty() || name.size() > (groupE ? 32u : 128u)) return false;
   for (char16_t c : name) {
@@ -549,6 +562,14 @@ std::u16string SystemText() {
          WideField(info.szCSDVersion, 128) + u")";
 }
 
+bool RememberSettingsFile(const std::u16string& printer, const std::u16string& path) {
+  std::u16string file = DeviceInfoFilePath(true);
+  std::size_t slash = path.find_last_of(u'\\');
+  std::u16string folder = slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
+  return WritePrivateProfileStringW(printer.c_str(), u"SaveReadFile", path.c_str(), file.c_str()) &&
+         WritePrivateProfileStringW(printer.c_str(), u"SaveReadPath", folder.c_str(), file.c_str());
+}
+
 void ResetForRecall(SettingsFileData& data, const Description& d) {
   SettingsRecord fresh;
   SetDefaults(fresh, data.record.pub.dmDeviceName, d);
@@ -661,15 +682,14 @@ RecallResult ReadSettingsFile(SettingsFileData& data, const Description& d,
   }
 
   for (const Key& key : Keys()) {
-    INT value =
-        static_cast<INT>(GetPrivateProfileIntW(kSection, key.name.c_str(), kAbsent, path.c_str()));
-    if (value == kAbsent) {
-      // Text keys may hold no number; they are read when present at all.
-      if (key.kind != Kind::kText && key.kind != Kind::kUserId && key.kind != Kind::kUserSize &&
-          key.kind != Kind::kAuthUser && key.kind != Kind::kStampData) {
-        continue;
-      }
-      if (ReadText(path, key.name, 2).empty() && key.kind != Kind::kText) continue;
+    INT value = 0;
+    if (IsTextKind(key.kind)) {
+      if (!Present(path, key.name)) continue;
+    } else {
+      // An empty or missing value gives the default, which tells absence.
+      value = static_cast<INT>(
+          GetPrivateProfileIntW(kSection, key.name.c_str(), kAbsent, path.c_str()));
+      if (value == kAbsent) continue;
     }
     Apply(key, value, path, work, d);
     if (!CheckPrivateBlock(work.record.priv)) Restore(key, reset.priv, work.record.priv);

@@ -53,6 +53,11 @@ RecallResult ReadSettingsFile(SettingsFileData& data, const settings::Descriptio
 // 0x10000) and the user sizes (0x40000).
 void ResetForRecall(SettingsFileData& data, const settings::Description& d);
 
+// Remembers the last saved or recalled file in the printer's section of the
+// device information file: "SaveReadFile" the path, "SaveReadPath" its folder
+// (the part before the last "\\"). False when a key cannot be written.
+[[nodiscard]] bool RememberSettingsFile(const std::u16string& printer, const std::u16string& path);
+
 // The "OS" header value of this system.
 std::u16string SystemText();
 

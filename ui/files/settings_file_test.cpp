@@ -11,6 +11,7 @@
 #include "platform/base/codepage.h"
 #include "platform/platform.h"
 #include "settings/description_test_util.h"
+#include "settings/device_info_file.h"
 #include "settings/settings_defaults.h"
 
 namespace {
@@ -224,6 +225,8 @@ TEST_F(SettingsFileTest, ValuesOutOfRangeKeepTheResetValues) {
   Set(u"zumen", std::u16string(100, u'Z'));
   Set(u"dispcolor9", u"0123456789ABC");
   Set(u"pen5width", u"10000");  // the upper bound itself is taken
+  // A key missing from the file keeps its reset value, also for a text.
+  ASSERT_TRUE(WritePrivateProfileStringW(u"Section", u"dispcolor10", nullptr, path_.c_str()));
 
   ui::SettingsFileData reset = Fresh();
   ui::SettingsFileData data = Fresh();
@@ -242,7 +245,20 @@ TEST_F(SettingsFileTest, ValuesOutOfRangeKeepTheResetValues) {
   EXPECT_EQ(std::u16string(data.record.pub.dmFormName, 31), std::u16string(31, u'Z'));
   EXPECT_EQ(data.record.pub.dmFormName[31], 0);
   EXPECT_EQ(GetWideText(b, ColorOffset(9, priv::kColorName), priv::kColorNameChars), u"012345678");
+  EXPECT_EQ(
+      GetWideText(b, ColorOffset(10, priv::kColorName), priv::kColorNameChars),
+      GetWideText(reset.record.priv, ColorOffset(10, priv::kColorName), priv::kColorNameChars));
   EXPECT_TRUE(CheckPrivateBlock(b)) << FirstPrivateCheckFailure(b);
+}
+
+TEST_F(SettingsFileTest, LastFileIsRememberedInThePrintersSection) {
+  ASSERT_TRUE(ui::RememberSettingsFile(kPrinter, u"C:\\plans\\roll.rst"));
+  std::u16string ini = DeviceInfoFilePath(false);
+  WCHAR value[300] = {};
+  GetPrivateProfileStringW(kPrinter, u"SaveReadFile", u"", value, 300, ini.c_str());
+  EXPECT_EQ(std::u16string(value), u"C:\\plans\\roll.rst");
+  GetPrivateProfileStringW(kPrinter, u"SaveReadPath", u"", value, 300, ini.c_str());
+  EXPECT_EQ(std::u16string(value), u"C:\\plans");
 }
 
 TEST_F(SettingsFileTest, FinishingKeysNeedTheirPrinterFunctionBits) {
