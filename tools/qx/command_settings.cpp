@@ -1,17 +1,20 @@
 // qx settings: make, show, change, merge, check and copy settings records kept
-// in files (the raw bytes of the record), and show the paper geometry a record
-// gives a job.
+// in files (the raw bytes of the record), show the paper geometry a record
+// gives a job, and save or recall a printer's settings file (".rst").
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/base/codepage.h"
 #include "platform/base/text.h"
+#include "platform/platform.h"
 #include "settings/byte_order.h"
 #include "settings/device_info_file.h"
 #include "settings/paper.h"
@@ -19,11 +22,13 @@
 #include "settings/record_fields.h"
 #include "settings/settings_defaults.h"
 #include "settings/settings_record.h"
+#include "settings/stamp_definition.h"
 #include "tools/jobscript/record_assignment.h"
 #include "tools/qx/command.h"
 #include "tools/qx/sheet_script.h"
 #include "tools/qx/tool_description.h"
 #include "tools/qx/ui_library.h"
+#include "ui/files/settings_file.h"
 
 namespace qx {
 
@@ -38,6 +43,7 @@ struct SettingsOptions {
   std::string file, source, desc, name, printer, output;
   std::vector<std::string> assignments;
   std::string script;
+  std::string settings;
   int size = 220;
   bool json = false;
 };
@@ -393,6 +399,114 @@ int RunEdit(const SettingsOptions& o) {
   return failures ? kExitFailure : 0;
 }
 
+// An installed printer with its description, its stamps and user sizes as the
+// settings UI keeps them in its section of the device information file.
+struct FilePrinter {
+  std::u16string name;
+  std::u16string iniFile;
+  LoadedDescription desc;
+};
+
+bool OpenFilePrinter(const std::string& name, FilePrinter* p, std::string* error) {
+  std::optional<platform::PrinterRecord> record = platform::FindPrinter(platform::Utf8ToWide(name));
+  if (!record) {
+    *error = "settings: no printer named " + name;
+    return false;
+  }
+  p->name = record->name;
+  p->iniFile = settings::DeviceInfoFilePath(true);
+  return LoadToolDescription(platform::NativePath(record->driver.dataFile), true, &p->desc, error);
+}
+
+std::u16string UserSizeKey(std::size_t n) {
+  return u"USER" + platform::Utf8ToWide(std::to_string(n + 1));
+}
+
+void LoadPrinterLists(const FilePrinter& p, ui::SettingsFileData* data) {
+  std::uint8_t style = settings::DefaultStampStyle(p.desc.View());
+  int count = settings::ReadStampCount(p.iniFile, p.name);
+  data->stamps.clear();
+  for (int n = 0; n < count; ++n) {
+    std::u16string value = settings::ReadStampValue(p.iniFile, p.name, n);
+    data->stamps.push_back(value.empty() ? settings::DefaultStampDefinition(n, style)
+                                         : settings::ParseStampDefinition(value));
+  }
+  for (std::size_t n = 0; n < ui::kSettingsFileUserSizes; ++n) {
+    WCHAR value[128] = {};
+    GetPrivateProfileStringW(p.name.c_str(), UserSizeKey(n).c_str(), u"", value, 128,
+                             p.iniFile.c_str());
+    data->userSizes[n] = value;
+  }
+}
+
+bool StorePrinterLists(const FilePrinter& p, const ui::SettingsFileData& data) {
+  bool ok = settings::WriteStampCount(p.iniFile, p.name, static_cast<int>(data.stamps.size()));
+  for (std::size_t n = 0; ok && n < data.stamps.size(); ++n) {
+    ok = settings::WriteStampDefinition(p.iniFile, p.name, static_cast<int>(n), data.stamps[n]);
+  }
+  for (std::size_t n = 0; ok && n < ui::kSettingsFileUserSizes; ++n) {
+    const std::u16string& value = data.userSizes[n];
+    ok = WritePrivateProfileStringW(p.name.c_str(), UserSizeKey(n).c_str(),
+                                    value.empty() ? nullptr : value.c_str(), p.iniFile.c_str());
+  }
+  return ok;
+}
+
+// Writes a printer's settings file from a record (default: the printer's
+// defaults) and the printer's stamps and user sizes.
+int RunSave(const SettingsOptions& o) {
+  FilePrinter p;
+  std::string error;
+  if (!OpenFilePrinter(o.printer, &p, &error)) return Fail(error);
+  ui::SettingsFileData data;
+  if (!o.settings.empty()) {
+    if (!ReadRecord(o.settings, &data.record, &error)) return Fail(error);
+  } else {
+    settings::SetDefaults(data.record, p.name.c_str(), p.desc.View());
+  }
+  // The file names the printer it is saved for.
+  std::memset(data.record.pub.dmDeviceName, 0, sizeof data.record.pub.dmDeviceName);
+  std::memcpy(data.record.pub.dmDeviceName, p.name.data(),
+              std::min<std::size_t>(p.name.size(), 31) * sizeof(char16_t));
+  LoadPrinterLists(p, &data);
+  std::u16string path = platform::Utf8ToWide(o.file);
+  DeleteFileW(path.c_str());
+  if (!ui::SaveSettingsFile(data, p.desc.View(), path)) {
+    return Fail("settings save: " + o.file + " cannot be written");
+  }
+  if (!ui::RememberSettingsFile(p.name, path))
+    return Fail("settings save: the ini file cannot be written");
+  std::printf("ok\n");
+  return 0;
+}
+
+// Reads a printer's settings file into a record and the printer's stamps and
+// user sizes.
+int RunRecall(const SettingsOptions& o) {
+  FilePrinter p;
+  std::string error;
+  if (!OpenFilePrinter(o.printer, &p, &error)) return Fail(error);
+  ui::SettingsFileData data;
+  settings::SetDefaults(data.record, p.name.c_str(), p.desc.View());
+  LoadPrinterLists(p, &data);
+  std::u16string path = platform::Utf8ToWide(o.file);
+  switch (ui::ReadSettingsFile(data, p.desc.View(), p.name, path)) {
+    case ui::RecallResult::kMissing:
+      return Fail("settings recall: no file " + o.file);
+    case ui::RecallResult::kRefused:
+      return Fail("settings recall: " + o.file + " is not a settings file of this driver for " +
+                  o.printer);
+    case ui::RecallResult::kRecalled:
+      break;
+  }
+  if (!WriteFile(o.output, &data.record, sizeof data.record, &error)) return Fail(error);
+  if (!StorePrinterLists(p, data) || !ui::RememberSettingsFile(p.name, path)) {
+    return Fail("settings recall: the ini file cannot be written");
+  }
+  std::printf("ok\n");
+  return 0;
+}
+
 }  // namespace
 
 CommandRun SetupSettingsCommand(CLI::App& sub) {
@@ -461,6 +575,18 @@ CommandRun SetupSettingsCommand(CLI::App& sub) {
       ->required();
   edit->add_option("-o,--output", o->output, "record file to write");
   edit->callback(on(RunEdit));
+
+  CLI::App* save = sub.add_subcommand("save", "save a printer's settings file (.rst)");
+  save->add_option("file", o->file, "settings file to write")->required();
+  save->add_option("--printer", o->printer, "installed printer")->required();
+  save->add_option("--settings", o->settings, "record file (default: the printer's defaults)");
+  save->callback(on(RunSave));
+
+  CLI::App* recall = sub.add_subcommand("recall", "recall a printer's settings file (.rst)");
+  recall->add_option("file", o->file, "settings file to read")->required();
+  recall->add_option("--printer", o->printer, "installed printer")->required();
+  recall->add_option("-o,--output", o->output, "record file to write")->required();
+  recall->callback(on(RunRecall));
 
   return [o, run] { return *run ? (*run)(*o) : kExitUsage; };
 }

@@ -194,3 +194,42 @@ TEST(QxSettings, EditRunsTheSheet) {
 }
 
 }  // namespace
+
+namespace {
+
+// A saved settings file goes back into the same record, and another printer's
+// file is refused.
+TEST(QxSettings, SaveAndRecallASettingsFile) {
+  std::string dir = qxtest::MakeTempDir("settings-file");
+  std::string root = dir + "/root";
+  ASSERT_EQ(RunQx(root, {"printer", "add", "P", "--desc", Printer("089")}).status, 0);
+  ASSERT_EQ(RunQx(root, {"printer", "add", "R", "--desc", Printer("089")}).status, 0);
+  std::string rec = dir + "/start.rec", back = dir + "/back.rec", file = dir + "/plans.rst";
+  ASSERT_EQ(
+      RunQx(root, {"settings", "defaults", "--desc", Printer("089"), "--name", "P", "-o", rec})
+          .status,
+      0);
+  auto set = RunQx(
+      root, {"settings", "set", rec, "dmCopies=4", "youshi=ロール紙", "pen3width=120", "-o", rec});
+  ASSERT_EQ(set.status, 0) << set.err;
+  auto saved = RunQx(root, {"settings", "save", file, "--printer", "P", "--settings", rec});
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  auto recalled = RunQx(root, {"settings", "recall", file, "--printer", "P", "-o", back});
+  ASSERT_EQ(recalled.status, 0) << recalled.err;
+  EXPECT_EQ(RunQx(root, {"settings", "check", back}).out, "valid\n");
+  nlohmann::json j = nlohmann::json::parse(RunQx(root, {"settings", "show", "--json", back}).out);
+  EXPECT_EQ(j["dmCopies"], 4);
+  EXPECT_EQ(j["youshi"], "ロール紙");
+  EXPECT_EQ(j["pens"][3]["width"], 120);
+
+  // A file saved for P names P; R refuses it.
+  auto other = RunQx(root, {"settings", "recall", file, "--printer", "R", "-o", back});
+  EXPECT_NE(other.status, 0);
+  EXPECT_NE(other.err.find("is not a settings file"), std::string::npos) << other.err;
+
+  auto missing =
+      RunQx(root, {"settings", "recall", dir + "/none.rst", "--printer", "P", "-o", back});
+  EXPECT_NE(missing.status, 0);
+}
+
+}  // namespace
