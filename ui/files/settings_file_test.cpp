@@ -276,4 +276,122 @@ TEST_F(SettingsFileTest, FinishingKeysNeedTheirPrinterFunctionBits) {
   EXPECT_EQ(data.authUserName, u"");  // a colon clears the name
 }
 
+std::string FileBytes(const std::u16string& path) {
+  std::string bytes;
+  HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  char block[256];
+  DWORD got = 0;
+  while (ReadFile(file, block, sizeof block, &got, nullptr) && got > 0) bytes.append(block, got);
+  CloseHandle(file);
+  return bytes;
+}
+
+std::string Utf16(std::u16string_view text) {
+  std::string bytes;
+  for (char16_t c : text) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  return bytes;
+}
+
+TEST_F(SettingsFileTest, NewFileStartsWithTheHeaderAndEndsWithTheAppendedText) {
+  WCHAR temp[260] = {};
+  GetTempPathW(260, temp);
+  std::u16string appendix = std::u16string(temp) + u"settings_file_test.txt";
+  // 150 bytes: more than two blocks of 64.
+  std::string text(150, 'x');
+  text.replace(0, 10, "; notes\r\n");
+  HANDLE file = CreateFileW(appendix.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD put = 0;
+  ASSERT_TRUE(WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &put, nullptr));
+  CloseHandle(file);
+
+  ui::SettingsFileData data = Fresh();
+  SetI32(data.record.priv, priv::kPenconn, 3);
+  ASSERT_TRUE(ui::SaveSettingsFile(data, D(), path_, appendix));
+  std::string bytes = FileBytes(path_);
+  DeleteFileW(appendix.c_str());
+  // A new profile file is UTF-16LE with a byte-order mark; the section comes
+  // first, then the header keys in their order, each line ended by CRLF.
+  std::string head = "\xFF\xFE" + Utf16(
+                                      u"[Section]\r\nPrinter Name=Plotter 1\r\n"
+                                      u"Language=KXGL2\r\nVersion=Version 2.07\r\n"
+                                      u"OS=Microsoft WindowsNT ");
+  ASSERT_GE(bytes.size(), head.size() + text.size());
+  EXPECT_EQ(bytes.substr(0, head.size()), head);
+  // The text file's bytes follow the last key ("penconn") unchanged.
+  EXPECT_EQ(bytes.substr(bytes.size() - text.size()), text);
+  EXPECT_EQ(bytes.substr(bytes.size() - text.size() - Utf16(u"penconn=3\r\n").size(),
+                         Utf16(u"penconn=3\r\n").size()),
+            Utf16(u"penconn=3\r\n"));
+}
+
+TEST_F(SettingsFileTest, PrinterRegistryValuesFillTheSendKeys) {
+  struct Case {
+    DWORD attributes;
+    const char16_t* dataSend;
+    const char16_t* sendTiming;
+    const char16_t* rawSpool;
+  };
+  const Case kCases[] = {
+      {0x0001, u"1", u"1", u"0"},  // queued
+      {0x0002, u"0", u"0", u"0"},  // direct
+      {0x0000, u"1", u"0", u"0"},  // neither bit
+      {0x1003, u"1", u"1", u"1"},  // queued wins; bit 12 raw spooling
+  };
+  std::u16string keyPath =
+      u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" + std::u16string(kPrinter);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &key, nullptr),
+            0);
+  constexpr char16_t kType[] = u"RAW";
+  ASSERT_EQ(RegSetValueExW(key, u"Datatype", 0, REG_SZ, reinterpret_cast<const BYTE*>(kType),
+                           sizeof kType),
+            0);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.attributes);
+    ASSERT_EQ(RegSetValueExW(key, u"Attributes", 0, REG_DWORD,
+                             reinterpret_cast<const BYTE*>(&c.attributes), sizeof c.attributes),
+              0);
+    DeleteFileW(path_.c_str());
+    ASSERT_TRUE(ui::SaveSettingsFile(Fresh(), D(), path_));
+    WCHAR value[64] = {};
+    auto read = [&](const char16_t* name) {
+      GetPrivateProfileStringW(u"Section", name, u"?", value, 64, path_.c_str());
+      return std::u16string(value);
+    };
+    EXPECT_EQ(read(u"DataSend"), c.dataSend);
+    EXPECT_EQ(read(u"SendTiming"), c.sendTiming);
+    EXPECT_EQ(read(u"spool"), u"RAW");
+    EXPECT_EQ(read(u"RAWSpool"), c.rawSpool);
+  }
+  RegCloseKey(key);
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, keyPath.c_str());
+  // Without the printer's key: zeros and an empty text.
+  DeleteFileW(path_.c_str());
+  ASSERT_TRUE(ui::SaveSettingsFile(Fresh(), D(), path_));
+  EXPECT_EQ(GetPrivateProfileIntW(u"Section", u"DataSend", 7, path_.c_str()), 0u);
+  WCHAR spool[8] = {u'?'};
+  GetPrivateProfileStringW(u"Section", u"spool", u"?", spool, 8, path_.c_str());
+  EXPECT_EQ(std::u16string(spool), u"");
+}
+
+TEST_F(SettingsFileTest, OlderVersionLooksThePaperCodeUpByName) {
+  ui::SettingsFileData saved = Fresh();
+  ASSERT_TRUE(ui::SaveSettingsFile(saved, D(), path_));
+  Set(u"zumen", u"A0");
+  Set(u"zumen_code", u"4321");
+  ui::SettingsFileData data = Fresh();
+  ASSERT_EQ(ui::ReadSettingsFile(data, D(), kPrinter, path_), ui::RecallResult::kRecalled);
+  EXPECT_EQ(data.record.pub.dmPaperSize, 4321);  // this version: the code as it is
+  Set(u"Version", u"Version 2.06");
+  ASSERT_EQ(ui::ReadSettingsFile(data, D(), kPrinter, path_), ui::RecallResult::kRecalled);
+  EXPECT_EQ(data.record.pub.dmPaperSize, 267);  // A0 in the paper table
+}
+
 }  // namespace
