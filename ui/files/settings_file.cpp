@@ -477,10 +477,16 @@ void Apply(const Key& key, INT value, const std::u16string& path, SettingsFileDa
     case Kind::kText:
       SetWideText(b, key.offset, key.arg, ReadText(path, key.name, key.arg));
       break;
-    case Kind::kUserId:
-      SetWideText(b, priv::kUserId, priv::kUserIdChars,
-                  ReadText(path, key.name, priv::kUserIdChars));
+    case Kind::kUserId: {
+      // At most 8 characters, kept where the writer took them from.
+      std::u16string id = ReadText(path, key.name, priv::kUserIdChars);
+      if (HasFunction(d, 10)) {
+        data.userIdText = id;
+      } else {
+        SetWideText(b, priv::kUserId, priv::kUserIdChars, id);
+      }
       break;
+    }
     case Kind::kJobMerge:
       data.jobMergeReturn = value;
       break;

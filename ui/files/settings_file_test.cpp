@@ -110,6 +110,7 @@ TEST_F(SettingsFileTest, RecordWithManyChangesComesBackTheSame) {
   SetI16(b, priv::kSpaceleft, 12);
   SetI16(b, priv::kOriSet, 4);
   SetI32(b, priv::kPenatt, 2);
+  SetWideText(b, priv::kUserId, priv::kUserIdChars, u"QA12345");
   StampDefinition own = DefaultStampDefinition(5, 0);
   own.flags = kStampOn | kStampText;
   SetStampText(own.name, u"検図済");
