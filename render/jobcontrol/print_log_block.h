@@ -4,6 +4,8 @@
 // read it by these offsets.
 #pragma once
 
+#include "settings/print_log_layout.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -11,46 +13,7 @@
 
 namespace render::jobcontrol {
 
-namespace logblock {
-constexpr std::uint32_t kMagic = 0x4C6F6700;
-constexpr std::size_t kLogFileName = 4;  // UTF-16, 514 bytes
-constexpr std::size_t kLogFileNameBytes = 514;
-constexpr std::size_t kDocumentName = 518;  // UTF-16, 512 bytes
-constexpr std::size_t kJobTime = 1030;      // 8 x u16
-constexpr std::size_t kDriverName = 1046;   // UTF-16, 514 bytes
-constexpr std::size_t kDeviceName = 1560;   // UTF-16, 64 bytes
-constexpr std::size_t kPaperText = 2074;    // 8-bit, 34 bytes
-constexpr std::size_t kPaperTextBytes = 34;
-constexpr std::size_t kPages = 2108;
-constexpr std::size_t kCopies = 2112;
-constexpr std::size_t kSheets = 2116;
-constexpr std::size_t kPaperCounters = 2120;  // 32 x u32
-constexpr std::size_t kPrintMode = 2264;
-constexpr std::size_t kColourCode = 2268;
-constexpr std::size_t kUserId = 2272;  // 8-bit, 9 bytes
-constexpr std::size_t kUserIdBytes = 9;
-constexpr std::size_t kUserCode = 2281;  // 8-bit, 10 bytes
-constexpr std::size_t kUserCodeBytes = 10;
-constexpr std::size_t kPaperSource = 2292;
-constexpr std::size_t kPaperKind = 2296;
-constexpr std::size_t kTrackId = 2300;  // 8-bit, 24 bytes
-constexpr std::size_t kTrackIdBytes = 24;
-constexpr std::size_t kNoPageContent = 2328;
-constexpr std::size_t kWord2372 = 2372;
-constexpr std::size_t kLogFlags = 2376;
-constexpr std::size_t kWord2380 = 2380;
-constexpr std::size_t kAuthUser = 2388;  // UTF-16, 260 bytes
-constexpr std::size_t kAuthUserBytes = 260;
-
-// The counter of custom sizes, and of names the paper-size list lacks.
-constexpr int kCustomSizeCounter = 22;
-constexpr int kUnlistedCounter = 0;
-
-// Log flags by the model mask.
-constexpr unsigned char kFlagExtended = 0x3;
-constexpr unsigned char kFlagCleanName = 0x4;
-constexpr unsigned char kFlagAuthUser = 0x8;
-}  // namespace logblock
+namespace logblock = settings::logblock;
 
 // Fills `block` (kLogBlockSize bytes, zero-filled here); false when `size` is
 // too small, and then none is sent.
