@@ -138,11 +138,11 @@ void Authenticate(HANDLE printer, HDC hdc) {
   std::optional<DWORD> attribute;
   {
     JobControl control(name);
-    if (control.SetMode(2)) attribute = control.Attribute(kJobItemAuthUser, kAttributeKind);
+    if (control.SetMode(2)) attribute = control.Attribute(kItemAuthUser, kAttributeKind);
   }
   if (!attribute || !(*attribute & kAttributeAsks)) return;
   JobControl asking(name);
-  if (asking.SetMode(3)) asking.AskSize(kJobItemAuthUser);
+  if (asking.SetMode(3)) asking.AskSize(kItemAuthUser);
 }
 
 }  // namespace

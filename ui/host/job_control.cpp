@@ -16,7 +16,7 @@ JobControl::JobControl(const std::u16string& printerName) {
   auto get = reinterpret_cast<JCGetInterfaceFn>(GetProcAddress(module_, "JCGetInterface"));
   dispose_ = reinterpret_cast<JCDisposeInterfaceFn>(GetProcAddress(module_, "JCDisposeInterface"));
   void* table = nullptr;
-  if (get == nullptr || dispose_ == nullptr || get(kJobControlSettingsVersion, &table) != 0) return;
+  if (get == nullptr || dispose_ == nullptr || get(kJobControlSettings, &table) != 0) return;
   table_ = static_cast<JobControlSettingsTable*>(table);
   if (table_ == nullptr || table_->open == nullptr || table_->close == nullptr) return;
   HANDLE connection = nullptr;

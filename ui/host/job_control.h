@@ -9,35 +9,12 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "settings/job_control_interface.h"
 
 namespace ui {
 
-// Items of the settings interface (index 1). All values are UTF-16 texts.
-constexpr DWORD kJobItemUserCode = 1;
-constexpr DWORD kJobItemUserId = 4;
-constexpr DWORD kJobItemAuthUser = 9;
-constexpr DWORD kJobItemAuthPassword = 10;
-constexpr DWORD kJobItemNetworkKey = 11;
-
-// JCGetInterface(version, &table): the settings interface is version 517, a
-// table of functions with slot n at position n. Results are 0 on success.
-constexpr DWORD kJobControlSettingsVersion = 517;
-using JCGetInterfaceFn = DWORD (*)(DWORD version, void** table);
-using JCDisposeInterfaceFn = DWORD (*)(void* table);
-struct JobControlSettingsTable {
-  void* slot0;
-  DWORD (*open)(LPCWSTR printer, HANDLE* connection);
-  DWORD (*close)(HANDLE connection, void* table);
-  // A null buffer asks for the size in *needed (bytes).
-  DWORD(*getValue)
-  (HANDLE connection, DWORD item, DWORD index, void* buffer, DWORD size, DWORD* needed);
-  DWORD (*setValue)(HANDLE connection, DWORD item, DWORD index, LPCWSTR text);
-  DWORD (*clearValue)(HANDLE connection, DWORD item);
-  void* slot6;
-  DWORD (*setMode)(HANDLE connection, DWORD mode, DWORD zero);
-  DWORD(*getAttribute)
-  (HANDLE connection, DWORD item, DWORD index, DWORD kind, void* buffer, DWORD size, DWORD* needed);
-};
+// The library's interfaces and items (all values are UTF-16 texts).
+using namespace settings::jobcontrol;
 
 // One use of the library with an open connection for a printer.
 class JobControl {

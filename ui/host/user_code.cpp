@@ -78,7 +78,7 @@ void ApplySwitch(const UserCodeTarget& t, const char16_t* key, const char16_t* d
 void StoreUserCode(const UserCodeTarget& t, std::uint8_t flag, std::string_view code) {
   std::u16string wide = Cut(settings::AnsiToWide(code), kUserCodeChars);
   if (t.function & kFunctionJobControl) {
-    JobControl(t.printerName).Set(kJobItemUserCode, wide);
+    JobControl(t.printerName).Set(kItemUserCode, wide);
     return;
   }
   std::u16string file = IniFile();
@@ -100,7 +100,7 @@ void StoreUserCode(const UserCodeTarget& t, std::uint8_t flag, std::string_view 
 void StoreUserId(const UserCodeTarget& t, std::u16string_view userId) {
   std::u16string id = Cut(std::u16string(userId), kUserIdChars);
   if (t.function & kFunctionJobControl) {
-    JobControl(t.printerName).Set(kJobItemUserId, id);
+    JobControl(t.printerName).Set(kItemUserId, id);
     return;
   }
   WriteKey(t.printerName, kKeyUserId, id.c_str(), IniFile());
@@ -132,7 +132,7 @@ void ApplyProvisioning(const UserCodeTarget& t, const settings::Description& d) 
     // The key is read once, whatever it holds.
     WriteKey(t.printerName, u"SetAuthenticationNetworkKey", nullptr, ini);
     if (IsPrintableAscii(*key, shortNames ? kShortNameChars : kLongNameChars) &&
-        JobControl(t.printerName).Set(kJobItemNetworkKey, *key)) {
+        JobControl(t.printerName).Set(kItemNetworkKey, *key)) {
       WritePrinterDword(t.printer, u"Authentication", 1);
       WritePrinterDword(t.printer, u"Networkcode", 1);
     }
@@ -140,10 +140,9 @@ void ApplyProvisioning(const UserCodeTarget& t, const settings::Description& d) 
   if (std::optional<std::u16string> name =
           ReadKey(t.printerName, u"SetAuthenticationUserName", ini)) {
     JobControl control(t.printerName);
-    bool stored = name->empty() ? control.Clear(kJobItemAuthUser)
-                  : IsValidAuthenticationName(*name, shortNames)
-                      ? control.Set(kJobItemAuthUser, *name)
-                      : false;
+    bool stored = name->empty()                                  ? control.Clear(kItemAuthUser)
+                  : IsValidAuthenticationName(*name, shortNames) ? control.Set(kItemAuthUser, *name)
+                                                                 : false;
     if (stored) WritePrinterDword(t.printer, u"Authentication", 1);
   }
 }
@@ -158,7 +157,7 @@ void ReadUserCodeValues(const UserCodeTarget& t, settings::SettingsRecord& s) {
   };
   if (t.function & kFunctionJobControl) {
     std::optional<std::u16string> code =
-        JobControl(t.printerName).Get(kJobItemUserCode, kUserCodeChars);
+        JobControl(t.printerName).Get(kItemUserCode, kUserCodeChars);
     if (code) {
       setCode(settings::WideToAnsi(*code, kUserCodeChars),
               code->empty() ? 0 : kUserCodeUse | kUserCodeConfirmed);
@@ -182,10 +181,9 @@ void ReadUserCodeValues(const UserCodeTarget& t, settings::SettingsRecord& s) {
 }
 
 void ReadUserId(const UserCodeTarget& t, settings::SettingsRecord& s) {
-  std::optional<std::u16string> id =
-      (t.function & kFunctionJobControl)
-          ? JobControl(t.printerName).Get(kJobItemUserId, kUserIdChars)
-          : ReadKey(t.printerName, kKeyUserId, IniFile());
+  std::optional<std::u16string> id = (t.function & kFunctionJobControl)
+                                         ? JobControl(t.printerName).Get(kItemUserId, kUserIdChars)
+                                         : ReadKey(t.printerName, kKeyUserId, IniFile());
   if (!id) return;
   settings::SetWideText(s.priv, settings::priv::kUserId, settings::priv::kUserIdChars,
                         Cut(*id, kUserIdChars));

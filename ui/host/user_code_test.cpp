@@ -74,7 +74,7 @@ struct JobControlDouble {
   static inline ui::JobControlSettingsTable table{
       nullptr, &Open, &Close, &GetValue, &SetValue, &ClearValue, nullptr, &SetMode, &GetAttribute};
   static DWORD GetInterface(DWORD version, void** t) {
-    if (version != ui::kJobControlSettingsVersion) return 1;
+    if (version != ui::kJobControlSettings) return 1;
     *t = &table;
     return 0;
   }
@@ -162,8 +162,8 @@ TEST(UserCode, StoreThroughJobControl) {
   ui::UserCodeTarget t{p.handle, p.name, 0x086934CF, true};
   ui::StoreUserCode(t, 0x3, "987654321");
   ui::StoreUserId(t, u"kato01");
-  EXPECT_EQ(JobControlDouble::items[ui::kJobItemUserCode], u"98765432");
-  EXPECT_EQ(JobControlDouble::items[ui::kJobItemUserId], u"kato01");
+  EXPECT_EQ(JobControlDouble::items[ui::kItemUserCode], u"98765432");
+  EXPECT_EQ(JobControlDouble::items[ui::kItemUserId], u"kato01");
   EXPECT_EQ(Ini(p.name, u"UserCode"), u"<none>");
   EXPECT_FALSE(Data(p.name, u"UserCode"));
   EXPECT_EQ(JobControlDouble::opened, JobControlDouble::closed);
@@ -192,21 +192,21 @@ TEST(UserCode, Provisioning) {
   SetIni(p.name, u"SetAuthenticationNetworkKey", u"key-1");
   SetIni(p.name, u"SetAuthenticationUserName", u"bad:name");
   EXPECT_TRUE(DrvPrinterEvent(p.name.data(), PRINTER_EVENT_INITIALIZE, 0, 0));
-  EXPECT_EQ(JobControlDouble::items[ui::kJobItemUserCode], u"12345678");
+  EXPECT_EQ(JobControlDouble::items[ui::kItemUserCode], u"12345678");
   EXPECT_EQ(Ini(p.name, u"SetUSERCODE"), u"<none>");
-  EXPECT_EQ(JobControlDouble::items[ui::kJobItemNetworkKey], u"key-1");
+  EXPECT_EQ(JobControlDouble::items[ui::kItemNetworkKey], u"key-1");
   EXPECT_EQ(Ini(p.name, u"SetAuthenticationNetworkKey"), u"<none>");
   // The network key turned both on after the switches were applied.
   EXPECT_EQ(Data(p.name, u"Authentication"), (Bytes{1, 0, 0, 0}));
   EXPECT_EQ(Data(p.name, u"Networkcode"), (Bytes{1, 0, 0, 0}));
-  EXPECT_EQ(JobControlDouble::items.count(ui::kJobItemAuthUser), 0u);  // a colon: refused
+  EXPECT_EQ(JobControlDouble::items.count(ui::kItemAuthUser), 0u);  // a colon: refused
 
   // An empty user name clears the stored one and turns authentication on.
-  JobControlDouble::items[ui::kJobItemAuthUser] = u"someone";
+  JobControlDouble::items[ui::kItemAuthUser] = u"someone";
   SetIni(p.name, u"SetAuthenticationUserName", u"");
   SetIni(p.name, u"SetAuthenticationMode", u"0");
   EXPECT_TRUE(DrvPrinterEvent(p.name.data(), PRINTER_EVENT_INITIALIZE, 0, 0));
-  EXPECT_EQ(JobControlDouble::items.count(ui::kJobItemAuthUser), 0u);
+  EXPECT_EQ(JobControlDouble::items.count(ui::kItemAuthUser), 0u);
   EXPECT_EQ(Data(p.name, u"Authentication"), (Bytes{1, 0, 0, 0}));
   // Invalid codes are not taken and stay for the installer to see.
   SetIni(p.name, u"SetUSERCODE", u"12a");
@@ -261,7 +261,7 @@ TEST(UserCode, AuthenticationNames) {
 TEST(UserCode, DocumentStartAuthentication) {
   ui::testing::TestPrinter p("095", u"code authentication");
   JobControlDouble library;
-  JobControlDouble::items[ui::kJobItemAuthUser] = u"kato";
+  JobControlDouble::items[ui::kItemAuthUser] = u"kato";
   JobControlDouble::attribute = 0x100;
   SetData(p.name, u"Authentication", REG_DWORD, {1, 0, 0, 0});
   platform::test::CapturePrinterOutput(true);
