@@ -3,6 +3,7 @@
 
 #include "platform/base/error.h"
 #include "platform/files/files.h"
+#include "platform/files/paths.h"
 #include "platform/printlog/log_line.h"
 
 namespace printlog {
@@ -12,26 +13,6 @@ namespace {
 bool IsBareName(std::u16string_view name) {
   if (name.empty() || name == u"." || name == u"..") return false;
   return name.find_first_of(u"\\/:") == std::u16string_view::npos;
-}
-
-// Makes every missing folder of `folder`.
-bool CreateFolderChain(std::u16string_view folder) {
-  bool native = !folder.empty() && folder[0] == u'/';
-  for (std::size_t at = 0; at <= folder.size(); ++at) {
-    if (at < folder.size()) {
-      bool separator = folder[at] == u'/' || (!native && folder[at] == u'\\');
-      if (!separator) continue;
-    }
-    std::u16string prefix(folder.substr(0, at));
-    if (prefix.empty() || prefix.back() == u':' || prefix.back() == u'\\' ||
-        prefix.back() == u'/') {
-      continue;
-    }
-    if (CreateDirectoryW(prefix.c_str(), nullptr)) continue;
-    DWORD error = GetLastError();
-    if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) return false;
-  }
-  return true;
 }
 
 // The file's size, or 0 when it is not there.
@@ -62,7 +43,9 @@ bool AppendLine(std::u16string_view folder, std::u16string_view fileName, std::s
   char16_t separator = folder[0] == u'/' ? u'/' : u'\\';
   if (path.back() != u'\\' && path.back() != u'/') path += separator;
   path += fileName;
-  if (!CreateFolderChain(folder)) return false;
+  // The log folder and its parents are made when missing; a folder that cannot
+  // be made shows as the file that cannot be opened below.
+  platform::MakeParentFolders(platform::NativePath(path));
   std::string header = HeaderLine();
   std::size_t size = FileSize(path);
   if (size > header.size() && size + line.size() > maxBytes) {
