@@ -56,7 +56,18 @@ TEST(CupsPpd, Zq1PapersResolutionsSlotsAndDefaultsComeFromItsDescription) {
                   "*DefaultqxStamp: False",
                   "*cupsFilter2: \"application/pdf application/vnd.cups-raw 0 qx-cups-filter\"",
                   "*LanguageEncoding: JIS83-RKSJ",
+                  // Pen-table presets, folding and the job binder.
+                  "*DefaultqxPenTable: Printer",
+                  "*qxPenTable Black/All pens 100% black: \"\"",
+                  "*DefaultqxFoldStamp: False",
+                  "*DefaultqxJobBinder: False",
               });
+  // The fold patterns and the folder's stamp are the description's, with
+  // their translations: "*qxFold 2/蛇腹+横折り".
+  EXPECT_NE(ppd.find("\n*qxFold 2/\x8E\xD6\x95\xA0+\x89\xA1\x90\xDC\x82\xE8: \"\"\n"),
+            std::string::npos);
+  // Its folder takes the pattern and a stamp switch, no binding margin.
+  EXPECT_EQ(ppd.find("qxFoldMargin"), std::string::npos);
   // The tray translations lose their "^source number".
   EXPECT_NE(ppd.find("*InputSlot HandTray^Hand_0/\x8E\xE8\x8D\xB7\x82\xB5\xC4\xDA\xB2: \"\""),
             std::string::npos);
@@ -69,6 +80,8 @@ TEST(CupsPpd, AMonochromePrinterHasNoColourChoice) {
   ExpectLines(ppd, {"*ColorDevice: False", "*DefaultColorSpace: Gray", "*DefaultPageSize: A3",
                     "*DefaultResolution: 400dpi"});
   EXPECT_EQ(ppd.find("ColorModel"), std::string::npos);
+  // Without fold patterns in its description there is no folding choice.
+  EXPECT_EQ(ppd.find("qxFold"), std::string::npos);
 }
 
 TEST(CupsPpd, ConstraintsBetweenTheQueuesOptionsAreKept) {
@@ -85,6 +98,24 @@ TEST(CupsPpd, ConstraintsBetweenTheQueuesOptionsAreKept) {
   // The description's constraints on features the queue does not offer (paper
   // kinds, duplex) are left out.
   EXPECT_EQ(ppd.find("*UIConstraints: *PaperKind"), std::string::npos);
+}
+
+// A folder whose printer writes the whole fold lines (no fold-and-stamp
+// form, PrinterFunction bit 25 clear) also takes the binding margin and the
+// folder's stamp setting of the description.
+TEST(CupsPpd, AFolderWithTheFoldLinesOffersMarginAndStampSetting) {
+  std::string dir = qxtest::MakeTempDir("fold-lines");
+  std::string description = dir + "/KX-M089.ppd";
+  std::string text = ReadFileBytes(Sample("KX-M089.ppd"));
+  std::size_t at = text.find("*PrinterFunction: \"A61F32E7\"");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 28, "*PrinterFunction: \"A41F32E7\"");
+  std::ofstream(description, std::ios::binary) << text;
+  std::string ppd = Ppd(description);
+  ExpectLines(ppd, {"*OpenUI *qxFoldMargin/\x92\xD4\x82\xB6\x91\xE3: PickOne",
+                    "*DefaultqxFoldMargin: None", "*qxFoldMargin 10mm/10 mm: \"\"",
+                    "*OpenUI *qxFoldStamp/\x90\xDC\x82\xE8\x8B\x40\xBD\xC0\xDD\xCC\xDF: PickOne",
+                    "*DefaultqxFoldStamp: Off"});
 }
 
 // The filter reads CUPS's option text: quoted values, backslashes, and

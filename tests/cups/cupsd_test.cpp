@@ -151,24 +151,86 @@ std::string ZqPpd(const std::string& dir) {
   return ppd;
 }
 
+// Each queue option sets the record as `qx print --set` does: the streams agree
+// but for the job name.
 TEST(CupsFilter, PrintsTheJobAsQxPrintDoesWithTheTitleAsJobName) {
   std::string dir = qxtest::MakeTempDir("filter-ok");
-  FilterRun run = RunFilter(dir, ZqPpd(dir), "PageSize=A0 job-uuid=urn:uuid:1", Drawing());
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("PAGE: 1 2\n"), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find("ERROR:"), std::string::npos) << run.err;
-
+  std::string ppd = ZqPpd(dir);
+  std::vector<std::string> halftone = {"dmPaperSize=267"};
+  for (int pen = 0; pen < 16; ++pen) halftone.push_back("pen" + std::to_string(pen) + "density=-1");
+  struct Case {
+    const char* options;
+    std::vector<std::string> settings;
+    const char* inStream;  // what the option must bring into the stream
+  };
+  const Case cases[] = {
+      {"PageSize=A0 job-uuid=urn:uuid:1",
+       {"dmPaperSize=267"},
+       "\x1B\x12"
+       "5@A0\x1B "},
+      {"PageSize=A0 qxPenTable=Halftone", halftone,
+       "\x1B\x12"
+       "5@A0\x1B "},
+      // From a roll into the folder (installed on this printer) with the cross
+      // fold and the folder's stamp: the bin's line, the pattern's and the
+      // stamp switch of the PJL header.
+      {"InputSlot=Roll1^Role_1 OutputBin=FoldJava qxFold=2 qxFoldStamp=True",
+       {"dmDefaultSource=260", "destination=3", "OriCombo=2", "OriStamp=1"},
+       "@PJL SET OUTBIN=FOLDER\n@PJL SET FOLD = CROSS\n@PJL SET STAMP = ON\n"},
+  };
   setenv("QX_FIXED_TIME", kClock, 1);
-  std::string expected = dir + "/qx.prn";
-  auto print = RunQx(dir + "/root", {"print", Drawing(), "--set", "dmPaperSize=267", "--set",
-                                     "dmCopies=2", "-o", expected});
-  ASSERT_EQ(print.status, 0) << print.err;
-  std::string jobName;
-  const std::string got = WithoutJobName(run.out, &jobName);
-  const std::string want = ReadFileBytes(expected);
-  EXPECT_TRUE(got == want) << Difference(got, want);
-  // The job's title is the spooler's document name of the job.
-  EXPECT_EQ(jobName, "\"Flange drawing\"");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    FilterRun run = RunFilter(dir, ppd, c.options, Drawing());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("PAGE: 1 2\n"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("ERROR:"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find(c.inStream), std::string::npos);
+
+    std::string expected = dir + "/qx.prn";
+    std::vector<std::string> args = {"print", Drawing(), "--set", "dmCopies=2", "-o", expected};
+    for (const std::string& a : c.settings) args.insert(args.end(), {"--set", a});
+    auto print = RunQx(dir + "/root", args);
+    ASSERT_EQ(print.status, 0) << print.err;
+    std::string jobName;
+    const std::string got = WithoutJobName(run.out, &jobName);
+    const std::string want = ReadFileBytes(expected);
+    EXPECT_TRUE(got == want) << Difference(got, want);
+    // The job's title is the spooler's document name of the job.
+    EXPECT_EQ(jobName, "\"Flange drawing\"");
+  }
+}
+
+// qxJobBinder=True saves the job as a job-binder file in the queue's binder
+// folder instead of sending it to the printer; the next job prints again.
+TEST(CupsFilter, AJobBinderJobIsSavedInTheBinderFolderNotPrinted) {
+  std::string dir = qxtest::MakeTempDir("filter-binder");
+  std::string ppd = dir + "/zq1.ppd";
+  auto made =
+      RunQx(qxtest::TempRoot(), {"cups", "ppd", "--binder-folder", dir + "/binder", "-o", ppd});
+  ASSERT_EQ(made.status, 0) << made.err;
+  ASSERT_NE(ReadFileBytes(ppd).find("\n*DefaultqxJobBinder: False\n"), std::string::npos);
+
+  FilterRun saved = RunFilter(dir, ppd, "qxJobBinder=True PageSize=A0", Drawing());
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  EXPECT_EQ(saved.out.find("5@A0"), std::string::npos) << "the job reached the printer";
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(dir + "/binder")) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  // Named after the job's title, behind its merge header.
+  EXPECT_EQ(files[0].filename(), "Flange drawing.QBX");
+  std::string binder = ReadFileBytes(files[0]);
+  EXPECT_EQ(binder.rfind("MOBRA merge file header", 0), 0u);
+  EXPECT_NE(binder.find("\x1B\x12"
+                        "5@A0\x1B "),
+            std::string::npos);
+
+  FilterRun printed = RunFilter(dir, ppd, "PageSize=A0", Drawing());
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  EXPECT_NE(printed.out.find("\x1B\x12"
+                             "5@A0\x1B "),
+            std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/binder"), fs::directory_iterator()), 1);
 }
 
 TEST(CupsFilter, ADocumentItCannotReadFailsWithNothingWritten) {

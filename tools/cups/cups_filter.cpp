@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/spooler/spooler.h"
 #include "settings/settings_record.h"
 #include "tools/cups/cups_options.h"
+#include "tools/qx/binder_request.h"
 #include "tools/qx/default_printer.h"
 #include "tools/qx/document_job.h"
 #include "tools/qx/print_job.h"
@@ -95,7 +97,7 @@ bool CopyToStdout(const std::string& path) {
 // queue does not have. Options the queue does not know are CUPS's own.
 bool ApplyOption(const std::vector<CupsOption>& options, const std::string& name,
                  const std::string& value, unsigned char* record, bool* paperSet,
-                 std::string* error) {
+                 std::optional<bool>* jobBinder, std::string* error) {
   const CupsOption* option = FindOption(options, name == "media" ? "PageSize" : name);
   if (option == nullptr) return true;
   const Choice* choice = FindChoice(*option, value);
@@ -106,6 +108,7 @@ bool ApplyOption(const std::vector<CupsOption>& options, const std::string& name
     return false;
   }
   if (paperSet != nullptr && option->choosesPaper) *paperSet = true;
+  if (choice->jobBinder) *jobBinder = choice->jobBinder;
   if (!ApplyChoice(*choice, record, error)) {
     *error = option->keyword + " " + value + ": " + *error;
     return false;
@@ -194,16 +197,29 @@ int RunFilter(int argc, char** argv) {
   if (!qx::PrinterSettings(printer, &play.settings, &error)) return Error(error);
   std::vector<CupsOption> options = QueueOptions(desc.View(), play.settings.data());
   // The queue's defaults first, then what the job asks for.
+  std::optional<bool> jobBinder;
   for (const auto& [name, value] : ppd.defaults) {
-    if (!ApplyOption(options, name, value, play.settings.data(), nullptr, &error)) {
+    if (!ApplyOption(options, name, value, play.settings.data(), nullptr, &jobBinder, &error)) {
       return Error("PPD default: " + error);
     }
   }
   bool paperSet = false;
   for (const auto& [name, value] : ParseJobOptions(argv[5])) {
-    if (!ApplyOption(options, name, value, play.settings.data(), &paperSet, &error)) {
+    if (!ApplyOption(options, name, value, play.settings.data(), &paperSet, &jobBinder, &error)) {
       return Error(error);
     }
+  }
+  // A job-binder job is asked for job by job, so that a job that failed before
+  // its header leaves no request behind for the next one.
+  if (jobBinder == true) {
+    std::string folder;
+    if (!ppd.binderFolder.empty() && !qx::SetBinderFolder(ppd.binderFolder, &error)) {
+      return Error(error);
+    }
+    if (!qx::RequestBinderJob(printer, "", &folder, &error)) return Error(error);
+    std::fprintf(stderr, "INFO: the job is saved in the job binder folder %s\n", folder.c_str());
+  } else if (jobBinder == false && !qx::CancelBinderJob(printer, &error)) {
+    return Error(error);
   }
   auto& dm = *reinterpret_cast<DEVMODEW*>(play.settings.data());
   if (copies >= 1) {

@@ -16,8 +16,11 @@ namespace qxcups {
 
 namespace {
 
+constexpr std::uint32_t kFunctionJobBinder = 1u << 0;
 constexpr std::uint32_t kFunctionStamps = 1u << 16;
 constexpr std::uint32_t kFunctionScaleTenths = 1u << 17;
+constexpr std::uint32_t kFunctionFoldAndStamp = 1u << 25;
+constexpr std::uint32_t kFunctionFoldStampLine = 1u << 26;
 constexpr double kMicrometresPer248Point = 25400.0 / 72.0 / 256.0;
 
 bool SameText(std::string_view a, std::string_view b) {
@@ -78,6 +81,14 @@ bool Holds(const Choice& choice, const unsigned char* record) {
 }
 
 void PickDefault(CupsOption& option, const unsigned char* record, std::string_view preferred) {
+  // A choice that changes nothing (the printer's own settings) is the default
+  // when it is the preferred one, even where another choice also holds.
+  for (const Choice& c : option.choices) {
+    if (c.keyword == preferred && c.assignments.empty() && !c.jobBinder) {
+      option.defaultChoice = c.keyword;
+      return;
+    }
+  }
   for (const Choice& c : option.choices) {
     if (Holds(c, record)) {
       option.defaultChoice = c.keyword;
@@ -159,6 +170,81 @@ CupsOption Boolean(const char* keyword, const char* translation, const char* mem
   o.choices.push_back(Simple("True", "On", {std::string(member) + "=1"}));
   o.choices.push_back(Simple("False", "Off", {std::string(member) + "=0"}));
   return o;
+}
+
+// Pen-table presets: the printer's own table, or every pen at full black
+// density, every pen without a density (halftone), every pen at the width the
+// application draws with; the first three as the Pen settings page sets them.
+template <typename Add>
+void AddPenTables(Add& add) {
+  auto everyPen = [](const char* member, int value) {
+    std::vector<std::string> assignments;
+    for (int pen = 0; pen < 16; ++pen) {
+      assignments.push_back("pen" + std::to_string(pen) + member + "=" + std::to_string(value));
+    }
+    return assignments;
+  };
+  CupsOption o;
+  o.keyword = "qxPenTable";
+  o.translation = "Pen table";
+  o.order = 40;
+  o.choices.push_back(Simple("Printer", "As set for the printer", {}));
+  o.choices.push_back(Simple("Black", "All pens 100% black", everyPen("density", 10)));
+  o.choices.push_back(Simple("Halftone", "All pens halftone", everyPen("density", -1)));
+  o.choices.push_back(
+      Simple("ApplicationWidths", "All pens as wide as drawn", everyPen("width", -1)));
+  add(std::move(o), "Printer");
+}
+
+// Folding, on printers whose description has fold patterns: the pattern
+// (its keyword is the fold combination number), the binding margin and the
+// folder's stamp. The output bin that folds is a choice of OutputBin.
+template <typename Add>
+void AddFolding(const settings::Description& d, Add& add) {
+  settings::Feature patterns = d.Predefined(settings::kFoldOutput);
+  if (!patterns) return;
+  add(FromFeature(d, patterns, "qxFold", 40,
+                  [](const settings::Option& opt, int, Choice& c) {
+                    std::string_view name = opt.Name();
+                    if (name.empty() || name.size() > 4 ||
+                        name.find_first_not_of("0123456789") != std::string_view::npos) {
+                      return false;
+                    }
+                    c.assignments = {"OriCombo=" + std::string(name)};
+                    return true;
+                  }),
+      {});
+  // Printers with the fold-and-stamp output lines send the pattern and the
+  // folder's stamp switch only; the others the margin and the stamp setting
+  // of the fold lines.
+  if ((d.PrinterFunction() & kFunctionFoldAndStamp) != 0) {
+    if ((d.PrinterFunction() & kFunctionFoldStampLine) != 0) {
+      add(Boolean("qxFoldStamp", "Stamp on the folded sheet", "OriStamp"), "False");
+    }
+    return;
+  }
+  if (settings::Feature margin = d.Predefined(settings::kFoldFileMargin)) {
+    CupsOption o;
+    o.keyword = "qxFoldMargin";
+    o.translation = Translation(margin.Translation(), "Binding margin");
+    o.descriptionFeature = FeatureNumber(d, margin);
+    o.order = 40;
+    o.choices.push_back(Simple("None", "None", {"BindCheck=0"}));
+    for (int mm : {5, 10, 15, 20, 25, 30}) {
+      o.choices.push_back(Simple("", "", {"BindCheck=1", "BindValue=" + std::to_string(mm)}));
+      o.choices.back().keyword = std::to_string(mm) + "mm";
+      o.choices.back().translation = std::to_string(mm) + " mm";
+    }
+    add(std::move(o), "None");
+  }
+  if (settings::Feature stamp = d.Predefined(settings::kFoldStampSet)) {
+    add(FromFeature(d, stamp, "qxFoldStamp", 40,
+                    [](const settings::Option&, int index, Choice& c) {
+                      c.assignments = {"HardStamp=" + std::to_string(index)};
+                      return true;
+                    }),
+        {});
+  }
 }
 
 }  // namespace
@@ -253,6 +339,16 @@ std::vector<CupsOption> QueueOptions(const settings::Description& d,
       o.choices.back().translation = "Stamp " + std::to_string(number);
     }
     add(std::move(o), "0");
+  }
+  AddPenTables(add);
+  AddFolding(d, add);
+  if ((d.PrinterFunction() & kFunctionJobBinder) != 0) {
+    CupsOption o = Boolean("qxJobBinder", "Save in the job binder instead of printing", "");
+    o.choices[0].assignments.clear();
+    o.choices[0].jobBinder = true;
+    o.choices[1].assignments.clear();
+    o.choices[1].jobBinder = false;
+    add(std::move(o), "False");
   }
   return options;
 }
@@ -374,6 +470,9 @@ std::string MakePpd(const settings::Description& d, const unsigned char* default
   Line(out, "*cupsFilter2: \"application/pdf application/vnd.cups-raw 0 " + source.filter + "\"");
   Line(out, "*qxDescription: \"" + Quoted(source.descriptionFile) + "\"");
   if (!source.stateDir.empty()) Line(out, "*qxStateDir: \"" + Quoted(source.stateDir) + "\"");
+  if (!source.binderFolder.empty()) {
+    Line(out, "*qxBinderFolder: \"" + Quoted(source.binderFolder) + "\"");
+  }
   for (const CupsOption& o : options) {
     WriteOption(out, o);
     if (o.keyword != "PageSize") continue;
@@ -441,6 +540,8 @@ PpdDefaults ReadPpdDefaults(std::string_view text) {
       result.descriptionFile = std::string(value);
     } else if (key == "*qxStateDir") {
       result.stateDir = std::string(value);
+    } else if (key == "*qxBinderFolder") {
+      result.binderFolder = std::string(value);
     }
   }
   return result;

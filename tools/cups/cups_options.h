@@ -28,6 +28,9 @@ struct Choice {
   std::vector<std::string> assignments;
   int descriptionOption = -1;  // the option of the description feature it comes from
   std::optional<PaperGeometry> paper;
+  // Whether the job goes to the job binder instead of the printer (a request in
+  // the printer's qxw4gl.ini, not a member of the record); unset for others.
+  std::optional<bool> jobBinder;
 };
 
 struct CupsOption {
@@ -62,6 +65,9 @@ struct PpdSource {
   // The folder the filter keeps the queues' stand-in state in (empty: under
   // its TMPDIR).
   std::string stateDir;
+  // The folder job-binder files of the queue go to (empty: the driver's own,
+  // inside the state folder).
+  std::string binderFolder;
 };
 
 // The whole PPD text for description `d`.
@@ -74,6 +80,7 @@ struct PpdDefaults {
   std::vector<std::pair<std::string, std::string>> defaults;
   std::string descriptionFile;
   std::string stateDir;
+  std::string binderFolder;
 };
 PpdDefaults ReadPpdDefaults(std::string_view text);
 

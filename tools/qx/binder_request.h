@@ -13,4 +13,11 @@ namespace qx {
 [[nodiscard]] bool RequestBinderJob(const std::u16string& printer, const std::string& fileName,
                                     std::string* folder, std::string* error);
 
+// Makes `folder` (a native path) the folder job-binder files go to, for the
+// current user of the stand-in.
+[[nodiscard]] bool SetBinderFolder(const std::string& folder, std::string* error);
+
+// Takes back a request for the printer's next job, so that it prints.
+[[nodiscard]] bool CancelBinderJob(const std::u16string& printer, std::string* error);
+
 }  // namespace qx

@@ -43,6 +43,7 @@ struct CupsOptions {
   std::string uri;
   std::string filterDir = kCupsFilterFolder;
   std::string stateDir;
+  std::string binderFolder;
 };
 
 // The PPD of the printer `o.printer` (its stored defaults) or of the
@@ -77,6 +78,9 @@ bool MakeQueuePpd(const CupsOptions& o, std::string* ppd, std::string* error) {
   source.descriptionFile = file;
   source.filter = kFilterName;
   source.stateDir = o.stateDir;
+  if (!o.binderFolder.empty()) {
+    source.binderFolder = std::filesystem::absolute(o.binderFolder).lexically_normal().string();
+  }
   *ppd = qxcups::MakePpd(desc.View(), record.data(), source);
   return true;
 }
@@ -157,6 +161,9 @@ void SourceOptions(CLI::App* sub, CupsOptions* o) {
   sub->add_option("--state-dir", o->stateDir,
                   "the folder the filter keeps each queue's printer in, which CUPS's user "
                   "may write (default: CUPS's temporary folder)");
+  sub->add_option("--binder-folder", o->binderFolder,
+                  "the folder jobs printed with qxJobBinder=True are saved in as job-binder "
+                  "files, which CUPS's user may write (default: inside the state folder)");
 }
 
 }  // namespace
