@@ -202,6 +202,13 @@ constexpr QX_DIALOG_ITEM kFreeSpace[] = {
     {kRestoreDefaults, QX_PUSHBUTTON, u"標準に戻す(&D)",    175, 105,  65, 14, 0},
 };
 
+// The settings-file dialog's part below the file dialog's own controls.
+constexpr QX_DIALOG_ITEM kFileSave[] = {
+    {kFileSaveButton, QX_PUSHBUTTON,   u"保存(&S)",       70,   4,  50, 14, 0},
+    {kFileRecallButton, QX_PUSHBUTTON, u"呼び出し(&R)",  125,   4,  50, 14, 0},
+    {kFileDeleteButton, QX_PUSHBUTTON, u"削除(&E)",      180,   4,  50, 14, 0},
+};
+
 #define QX_TEMPLATE(caption, cx, cy, items) \
   QX_DIALOG_TEMPLATE { caption, cx, cy, items, std::size(items) }
 
@@ -225,6 +232,7 @@ constexpr QX_DIALOG_TEMPLATE kLineAttributeDialog_ =
     QX_TEMPLATE(u"線属性の設定", 250, 90, kLineAttribute);
 constexpr QX_DIALOG_TEMPLATE kFreeSpaceDialog_ =
     QX_TEMPLATE(u"不定形ｻｲｽﾞ印字設定", 250, 125, kFreeSpace);
+constexpr QX_DIALOG_TEMPLATE kFileSaveDialog = QX_TEMPLATE(u"", 280, 24, kFileSave);
 
 constexpr WORD kDialog = 5;  // RT_DIALOG
 #define QX_DIALOG(id, t) QX_RESOURCE { kDialog, id, &t, sizeof t }
@@ -235,6 +243,7 @@ const QX_RESOURCE kDialogs[] = {
     QX_DIALOG(kLineTypeDialog, kLineTypeDialog_),
     QX_DIALOG(kLineAttributeDialog, kLineAttributeDialog_),
     QX_DIALOG(kFreeSpaceDialog, kFreeSpaceDialog_),
+    QX_DIALOG(kFileSaveTemplate, kFileSaveDialog),
     QX_DIALOG(kPenChangeDialogMono, kPenChangeDialog_),
     QX_DIALOG(960, kUserCodePage),
     QX_DIALOG(995, kVersionPage),

@@ -53,6 +53,12 @@ constexpr WORD kPenConn = 3303;
 constexpr WORD kFreeSpaceDialog = 934;
 constexpr WORD kPlaceLeft = 3201;   // + 0..2: left, centre, right
 constexpr WORD kMarginEdit = 3211;  // + 0..3
+// The settings-file dialog's own part of the file dialog ("FILESAVE"): save,
+// recall and delete.
+constexpr WORD kFileSaveTemplate = 940;
+constexpr WORD kFileSaveButton = 2564;
+constexpr WORD kFileRecallButton = 2565;
+constexpr WORD kFileDeleteButton = 2566;
 // User-code page.
 constexpr WORD kUserCodeEdit = 2789;
 

@@ -100,6 +100,7 @@ constexpr LRESULT LB_ERR = -1;
 constexpr WORD BN_CLICKED = 0;
 constexpr WORD CBN_SELCHANGE = 1;
 constexpr WORD LBN_SELCHANGE = 1;
+constexpr WORD LBN_DBLCLK = 2;
 constexpr WORD EN_CHANGE = 0x0300;
 
 constexpr UINT BST_UNCHECKED = 0;

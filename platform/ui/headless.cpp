@@ -118,6 +118,12 @@ bool DialogView::Select(int id, int index) {
   return true;
 }
 
+bool DialogView::DoubleClick(int id, int index) {
+  if (Kind(id) != QX_LISTBOX || !Select(id, index)) return false;
+  platform::ui::NotifyCommand(GetDlgItem(dialog_, id), LBN_DBLCLK);
+  return true;
+}
+
 bool DialogView::SelectText(int id, std::u16string_view text) {
   std::vector<std::u16string> items = Items(id);
   auto found = std::find(items.begin(), items.end(), text);

@@ -40,6 +40,9 @@ class DialogView {
   bool Click(int id);
   // Picks entry `index` of a combo or list box; CBN_SELCHANGE follows.
   bool Select(int id, int index);
+  // Picks entry `index` of a list box and double-clicks it (LBN_SELCHANGE,
+  // then LBN_DBLCLK).
+  bool DoubleClick(int id, int index);
   // Picks the entry with this exact text.
   bool SelectText(int id, std::u16string_view text);
   // Presses OK (IDOK) or Cancel (IDCANCEL) of a modal dialog; whether it ended.

@@ -29,6 +29,7 @@
 #include "tools/qx/tool_description.h"
 #include "tools/qx/ui_library.h"
 #include "ui/files/settings_file.h"
+#include "ui/files/settings_file_lists.h"
 
 namespace qx {
 
@@ -418,40 +419,6 @@ bool OpenFilePrinter(const std::string& name, FilePrinter* p, std::string* error
   return LoadToolDescription(platform::NativePath(record->driver.dataFile), true, &p->desc, error);
 }
 
-std::u16string UserSizeKey(std::size_t n) {
-  return u"USER" + platform::Utf8ToWide(std::to_string(n + 1));
-}
-
-void LoadPrinterLists(const FilePrinter& p, ui::SettingsFileData* data) {
-  std::uint8_t style = settings::DefaultStampStyle(p.desc.View());
-  int count = settings::ReadStampCount(p.iniFile, p.name);
-  data->stamps.clear();
-  for (int n = 0; n < count; ++n) {
-    std::u16string value = settings::ReadStampValue(p.iniFile, p.name, n);
-    data->stamps.push_back(value.empty() ? settings::DefaultStampDefinition(n, style)
-                                         : settings::ParseStampDefinition(value));
-  }
-  for (std::size_t n = 0; n < ui::kSettingsFileUserSizes; ++n) {
-    WCHAR value[128] = {};
-    GetPrivateProfileStringW(p.name.c_str(), UserSizeKey(n).c_str(), u"", value, 128,
-                             p.iniFile.c_str());
-    data->userSizes[n] = value;
-  }
-}
-
-bool StorePrinterLists(const FilePrinter& p, const ui::SettingsFileData& data) {
-  bool ok = settings::WriteStampCount(p.iniFile, p.name, static_cast<int>(data.stamps.size()));
-  for (std::size_t n = 0; ok && n < data.stamps.size(); ++n) {
-    ok = settings::WriteStampDefinition(p.iniFile, p.name, static_cast<int>(n), data.stamps[n]);
-  }
-  for (std::size_t n = 0; ok && n < ui::kSettingsFileUserSizes; ++n) {
-    const std::u16string& value = data.userSizes[n];
-    ok = WritePrivateProfileStringW(p.name.c_str(), UserSizeKey(n).c_str(),
-                                    value.empty() ? nullptr : value.c_str(), p.iniFile.c_str());
-  }
-  return ok;
-}
-
 // Writes a printer's settings file from a record (default: the printer's
 // defaults) and the printer's stamps and user sizes.
 int RunSave(const SettingsOptions& o) {
@@ -468,7 +435,7 @@ int RunSave(const SettingsOptions& o) {
   std::memset(data.record.pub.dmDeviceName, 0, sizeof data.record.pub.dmDeviceName);
   std::memcpy(data.record.pub.dmDeviceName, p.name.data(),
               std::min<std::size_t>(p.name.size(), 31) * sizeof(char16_t));
-  LoadPrinterLists(p, &data);
+  ui::LoadPrinterLists(p.iniFile, p.name, p.desc.View(), &data);
   std::u16string path = platform::Utf8ToWide(o.file);
   DeleteFileW(path.c_str());
   if (!ui::SaveSettingsFile(data, p.desc.View(), path)) {
@@ -488,7 +455,7 @@ int RunRecall(const SettingsOptions& o) {
   if (!OpenFilePrinter(o.printer, &p, &error)) return Fail(error);
   ui::SettingsFileData data;
   settings::SetDefaults(data.record, p.name.c_str(), p.desc.View());
-  LoadPrinterLists(p, &data);
+  ui::LoadPrinterLists(p.iniFile, p.name, p.desc.View(), &data);
   std::u16string path = platform::Utf8ToWide(o.file);
   switch (ui::ReadSettingsFile(data, p.desc.View(), p.name, path)) {
     case ui::RecallResult::kMissing:
@@ -500,7 +467,7 @@ int RunRecall(const SettingsOptions& o) {
       break;
   }
   if (!WriteFile(o.output, &data.record, sizeof data.record, &error)) return Fail(error);
-  if (!StorePrinterLists(p, data) || !ui::RememberSettingsFile(p.name, path)) {
+  if (!ui::StorePrinterLists(p.iniFile, p.name, data) || !ui::RememberSettingsFile(p.name, path)) {
     return Fail("settings recall: the ini file cannot be written");
   }
   std::printf("ok\n");

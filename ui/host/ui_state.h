@@ -42,6 +42,10 @@ struct UiState {
   WCHAR jobMergePath[MAX_PATH];
   WCHAR saveReadFile[MAX_PATH];
   WCHAR saveReadPath[MAX_PATH];
+  // The settings files saved or recalled while the sheet is open, oldest
+  // first.
+  WCHAR recentFiles[5][MAX_PATH];
+  std::size_t recentFileCount;
   // The open sheet: the host's callback and handle, the caller's header (a
   // DOCUMENTPROPERTYHEADER or DEVICEPROPERTYHEADER), the caller's input record
   // and output room, and whether the printer sheet shows the user-code page.

@@ -15,7 +15,7 @@ namespace priv = settings::priv;
 
 constexpr int kDrawing = 1105, kScale = 1111, kPaperGiven = 2855, kPaper = 1104;
 constexpr int kPortrait = 1102, kLandscape = 1103, kRotate = 2688, kCopies = 1110;
-constexpr int kTray = 1112, kPaperKind = 2687, kDestination = 1004;
+constexpr int kTray = 1112, kPaperKind = 2687, kDestination = 1004, kSettingsFile = 1106;
 constexpr char16_t kPaperLink[] = u"PAPER_LINK";
 constexpr char16_t kSameAsDrawing[] = u"図面ｻｲｽﾞと同じ";
 
@@ -218,6 +218,9 @@ void Command(HWND page, UiState& s, int id, WORD code) {
       return;
     case kDestination:
       if (code == CBN_SELCHANGE) SetI32(s, priv::kDestination, ComboSelection(page, kDestination));
+      return;
+    case kSettingsFile:
+      if (code == BN_CLICKED && SettingsFileDialog(page, s)) Fill(page, s);
       return;
     default:
       return;
