@@ -10,12 +10,17 @@
 #include "ui/host/ui_state.h"
 #include "ui/host/user_code.h"
 #include "ui/pages/pages.h"
+#include "ui/pages/print_method.h"
+#include "ui/pages/stamp_list.h"
 
 namespace ui {
 namespace {
 
 constexpr std::uint32_t kFunctionTrayNotice = 0x1000000;
 constexpr UINT kMessageTrayNotice = 5411;
+constexpr std::uint32_t kFunctionJobBinder = 0x1;
+constexpr std::uint32_t kFunctionStamps = 0x10000;
+constexpr std::uint32_t kFunctionAuthentication = 0x200000;
 constexpr int kNoteChars = 1024;
 
 UiState* StateOf(const PROPSHEETUI_INFO* info) {
@@ -92,6 +97,8 @@ LONG InitDocumentSheet(PROPSHEETUI_INFO* info) {
     FreeUiState(s);
     return -1;
   }
+  if (d.PrinterFunction() & kFunctionStamps) pages::ReadStampList(*s);
+  if (d.PrinterFunction() & kFunctionAuthentication) pages::ReadAuthentication(*s);
   s->opening = s->working;
   info->UserData = reinterpret_cast<ULONG_PTR>(s);
   return 1;
@@ -132,6 +139,9 @@ LONG DestroyDocumentSheet(PROPSHEETUI_INFO* info, UiState& s) {
     WriteOutput(s);
     info->Result = CPSUI_OK;
     StoreAcceptedUserId(s);
+    std::uint32_t function = DescriptionOf(s).PrinterFunction();
+    if (function & kFunctionJobBinder) (void)pages::SaveJobBinderRequest(s);
+    if (function & kFunctionStamps) (void)pages::SaveStampList(s);
   }
   FreeUiState(&s);
   info->UserData = 0;
