@@ -1012,6 +1012,78 @@ TEST(CustomScale, Rounding) {
   }
 }
 
+// A printer of PrinterType 0 stops the automatic scale at 200 %.
+TEST_F(Sheets, AutomaticScaleOfPrinterTypeZero) {
+  std::string path =
+      PatchedDescription("095", "*PrinterType: \"2\"", "*PrinterType: \"0\"", "KX-M095-type0.ppd");
+  ui::testing::TestPrinter p(path, u"sheet auto scale type 0");
+  SettingsRecord out = Filled(0);
+  RunSheet(p, out, [](SheetView& v) {
+    DialogView page = v.CurrentPage();
+    ASSERT_TRUE(page.SelectText(1105, u"A5"));
+    ASSERT_TRUE(page.SelectText(1104, u"12 x 18 in"));  // 201 % in the table
+    EXPECT_EQ(page.Text(1111), u"200");
+    v.Cancel();
+  });
+}
+
+// A custom drawing size on a roll printer with custom sizes (PrinterFunction
+// bit 5) takes the custom computation: 1000 x 1000 mm on A3 (297 x 420 mm)
+// is 29.7 % across and 42.0 % along, rounded to 30 and 42, the smaller wins.
+TEST_F(Sheets, AutomaticScaleOfACustomDrawing) {
+  ui::testing::TestPrinter p("089", u"sheet auto scale custom");
+  SettingsRecord in = DriverDefaults(p), out = Filled(0);
+  in.pub.dmPaperSize = 256;
+  settings::SetI16(in.priv, priv::kFreeYoko, 1000);
+  settings::SetI16(in.priv, priv::kFreeTate, 1000);
+  platform::headless::QueueSheetScript([](SheetView& v) {
+    DialogView page = v.CurrentPage();
+    if (!page.Checked(2855)) {
+      ASSERT_TRUE(page.Click(2855));
+    }
+    ASSERT_TRUE(page.SelectText(1104, u"A3"));
+    EXPECT_EQ(page.Text(1111), u"30.0");
+    v.Cancel();
+  });
+  (void)DrvDocumentProperties(nullptr, p.handle, p.name.data(), &out.pub, &in.pub, kPrompt);
+}
+
+// On model 8, the folding unit and a paper the description rules out for it
+// ask on apply: Cancel stays on the page, OK goes on.
+TEST_F(Sheets, FoldingUnitAndPaper) {
+  std::string path = PatchedDescription("089", "*LanguageLevel: \"89\"", "*LanguageLevel: \"8\"",
+                                        "KX-M089-model8.ppd");
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string description = text.str();
+  const std::string from = "*OutputBin FoldJava/", to = "*OutputBin Folding/";
+  ASSERT_NE(description.find(from), std::string::npos);
+  description.replace(description.find(from), from.size(), to);
+  description += "*UIConstraints: *OutputBin Folding *PageSize A0\r\n";
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << description;
+  ui::testing::TestPrinter p(path, u"sheet folding");
+  SettingsRecord out = Filled(0);
+  RunSheet(p, out, [](SheetView& v) {
+    DialogView page = v.CurrentPage();
+    ASSERT_EQ(page.Items(1004).size(), 4u);
+    ASSERT_TRUE(page.Select(1004, 3));  // the folding unit
+    ASSERT_TRUE(page.SelectText(1105, u"A1"));
+    platform::test::ClearMessageBoxes();
+    EXPECT_TRUE(v.Apply());  // A1 folds
+    EXPECT_TRUE(platform::test::MessageBoxes().empty());
+    ASSERT_TRUE(page.SelectText(1105, u"A0"));
+    platform::test::QueueMessageBoxAnswers({IDCANCEL, IDOK});
+    EXPECT_FALSE(v.Ok());
+    ASSERT_EQ(platform::test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(LastBox().caption, u"折り機、用紙ｻｲｽﾞ設定");
+    EXPECT_EQ(LastBox().text.substr(0, 12), u"現在のﾄﾚｲに設定されて");
+    EXPECT_EQ(LastBox().type, MB_OKCANCEL | MB_ICONEXCLAMATION);
+    EXPECT_TRUE(v.Ok());
+  });
+  EXPECT_EQ(out.pub.dmPaperSize, 267);  // A0
+}
+
 TEST_F(Sheets, PrinterSheet) {
   ui::testing::TestPrinter p("089", u"sheet printer");
   platform::headless::QueueSheetScript([](SheetView& v) {
