@@ -92,13 +92,15 @@ LONG InitDocumentSheet(PROPSHEETUI_INFO* info) {
   s->input = h->pdmIn;
   s->outputSize = h->cbOut;
   s->mode = h->fMode;
+  // What the pages show besides the record, read before any page fills its
+  // controls.
+  if (d.PrinterFunction() & kFunctionStamps) pages::ReadStampList(*s);
+  if (d.PrinterFunction() & kFunctionAuthentication) pages::ReadAuthentication(*s);
   std::vector<HPROPSHEETPAGE> pages;
   if (!pages::CreateDocumentPages(*s, pages) || !AddPages(info, pages)) {
     FreeUiState(s);
     return -1;
   }
-  if (d.PrinterFunction() & kFunctionStamps) pages::ReadStampList(*s);
-  if (d.PrinterFunction() & kFunctionAuthentication) pages::ReadAuthentication(*s);
   s->opening = s->working;
   info->UserData = reinterpret_cast<ULONG_PTR>(s);
   return 1;

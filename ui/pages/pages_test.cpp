@@ -869,6 +869,47 @@ TEST_F(Sheets, StampsOfACancelledSheet) {
   EXPECT_EQ(StoredStamp(p.name, 0), u"");
 }
 
+// The second (red) ink is a PrinterType 8 device's: there the stamp and its
+// date can each print in red, stored as the text form's date red and text red.
+TEST_F(Sheets, StampsInRed) {
+  ui::testing::TestPrinter p("044", u"sheet stamps red");
+  SettingsRecord out = Filled(0);
+  platform::headless::QueueDialogScript([](DialogView& d) {
+    ASSERT_TRUE(d.Click(resources::kStampTextRed));
+    ASSERT_TRUE(d.Click(resources::kStampDateOn));
+    ASSERT_TRUE(d.Click(resources::kStampDateRed));
+    EXPECT_TRUE(d.Press(IDOK));
+  });
+  RunSheet(p, out, [](SheetView& v) {
+    ASSERT_EQ(v.PageCount(), 4);
+    ASSERT_TRUE(v.SelectPage(1));  // the options page is the Edit page's
+    DialogView page = v.CurrentPage();
+    ASSERT_TRUE(page.Select(2863, 3));
+    ASSERT_TRUE(page.Click(2861));
+    ASSERT_TRUE(page.Click(2859));
+    EXPECT_NE(page.Text(resources::kSummaryBox).find(u"赤で印刷 ： する\r\n"),
+              std::u16string::npos);
+    EXPECT_TRUE(v.Ok());
+  });
+  settings::StampDefinition stamp = settings::ParseStampDefinition(StoredStamp(p.name, 3));
+  EXPECT_EQ(settings::StampText(stamp.name), u"DRAFT");
+  EXPECT_EQ(stamp.flags, settings::kStampOn | settings::kStampDate | settings::kStampText);
+  EXPECT_EQ(stamp.style & (settings::kStampDateRed | settings::kStampTextRed),
+            settings::kStampDateRed | settings::kStampTextRed);
+  // Elsewhere the red boxes stay off.
+  ui::testing::TestPrinter other("089", u"sheet stamps not red");
+  platform::headless::QueueDialogScript([](DialogView& d) {
+    EXPECT_FALSE(d.Enabled(resources::kStampTextRed));
+    EXPECT_FALSE(d.Enabled(resources::kStampDateRed));
+    EXPECT_TRUE(d.Press(IDCANCEL));
+  });
+  RunSheet(other, out, [](SheetView& v) {
+    ASSERT_TRUE(v.SelectPage(kEdit));
+    ASSERT_TRUE(v.CurrentPage().Click(2861));
+    v.Cancel();
+  });
+}
+
 std::u16string StoredKey(const std::u16string& printer, const char16_t* key) {
   WCHAR value[MAX_PATH] = {};
   GetPrivateProfileStringW(printer.c_str(), key, u"-", value, MAX_PATH,
