@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <vector>
 
+#include "platform/gdi/gdi.h"
 #include "settings/device_info_file.h"
 #include "ui/host/host_state.h"
 #include "ui/host/printer_access.h"
@@ -42,9 +44,6 @@ constexpr NamedColour kColours[] = {
     {u"黒", 0x000000}, {u"赤", 0xFF0000},   {u"緑", 0x00FF00}, {u"青", 0x0000FF},
     {u"黄", 0xFFFF00}, {u"水色", 0x00FFFF}, {u"紫", 0xFF00FF}, {u"灰色", 0x808080},
 };
-// Windows fonts offered besides the printer's own font (PrinterFunction bit 20).
-constexpr const char16_t* kFonts[] = {u"ＭＳ ゴシック", u"ＭＳ Ｐゴシック", u"ＭＳ 明朝",
-                                      u"Times New Roman", u"Arial"};
 
 // Number fields: their ranges and what a field that holds no number becomes.
 struct NumberField {
@@ -126,17 +125,42 @@ void FillColours(HWND d, int id, std::uint32_t rgb) {
   Select(d, id, static_cast<LPARAM>(rgb));
 }
 
-void FillFonts(HWND d, int id, const UiState& s, std::u16string_view font) {
+int AddFace(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM context) {
+  auto* faces = reinterpret_cast<std::vector<std::u16string>*>(context);
+  std::u16string face(platform::WideView(font->lfFaceName, LF_FACESIZE));
+  // Vertical faces ("@" names) and names a stamp cannot hold are left out.
+  if (!face.empty() && face[0] != u'@' && face.size() <= settings::kStampTextChars)
+    faces->push_back(face);
+  return 1;
+}
+
+// The installed font families by name; none when no display context can be had.
+std::vector<std::u16string> InstalledFaces() {
+  std::vector<std::u16string> faces;
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (dc == nullptr) return faces;
+  LOGFONTW all{};
+  all.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesExW(dc, &all, &AddFace, reinterpret_cast<LPARAM>(&faces), 0);
+  DeleteDC(dc);
+  std::sort(faces.begin(), faces.end());
+  faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+  return faces;
+}
+
+// The printer's font first; with Windows fonts for stamps (PrinterFunction bit
+// 20) the installed families, and the stamp's own font when it is not among
+// them.
+void FillFonts(HWND d, int id, const std::vector<std::u16string>& faces, bool windowsFonts,
+               std::u16string_view font) {
   SendDlgItemMessageW(d, id, CB_RESETCONTENT, 0, 0);
   std::u16string current = FontName(font);
   AddItem(d, id, settings::kPrinterFontName, 0);
-  bool listed = current == settings::kPrinterFontName;
-  if (HasFunction(s, 20)) {
-    for (const char16_t* f : kFonts) {
-      AddItem(d, id, f, 0);
-      listed = listed || current == f;
-    }
-    if (!listed) AddItem(d, id, current, 0);
+  if (windowsFonts) {
+    for (const std::u16string& f : faces) AddItem(d, id, f, 0);
+    if (current != settings::kPrinterFontName &&
+        std::find(faces.begin(), faces.end(), current) == faces.end())
+      AddItem(d, id, current, 0);
   }
   LRESULT at = SendDlgItemMessageW(d, id, CB_FINDSTRINGEXACT, WPARAM(-1),
                                    reinterpret_cast<LPARAM>(current.c_str()));
@@ -168,9 +192,12 @@ struct StampEdit {
   UiState* s;
   int number;
   StampDefinition stamp;
+  std::vector<std::u16string> faces;
 };
 
-void FillStamp(HWND d, const UiState& s, const StampDefinition& t) {
+void FillStamp(HWND d, const StampEdit& e, const StampDefinition& t) {
+  const UiState& s = *e.s;
+  bool windowsFonts = HasFunction(s, 20);
   SendDlgItemMessageW(d, resources::kStampName, EM_LIMITTEXT, settings::kStampTextChars, 0);
   SendDlgItemMessageW(d, resources::kStampText, EM_LIMITTEXT, settings::kStampTextChars, 0);
   SetDlgItemTextW(d, resources::kStampName, std::u16string(settings::StampText(t.name)).c_str());
@@ -181,7 +208,7 @@ void FillStamp(HWND d, const UiState& s, const StampDefinition& t) {
   for (std::size_t n = 0; n < kFrames.size(); ++n)
     AddItem(d, resources::kStampFrame, kFrames[n], static_cast<LPARAM>(n));
   Select(d, resources::kStampFrame, t.frame);
-  FillFonts(d, resources::kStampTextFont, s, settings::StampText(t.textFont));
+  FillFonts(d, resources::kStampTextFont, e.faces, windowsFonts, settings::StampText(t.textFont));
   for (const NumberField& f : kNumbers) SetDlgItemInt(d, f.id, t.*f.field, FALSE);
   FillColours(d, resources::kStampTextColour, t.textColour);
   Check(d, resources::kStampOpaque, t.style & settings::kStampOpaque);
@@ -192,7 +219,7 @@ void FillStamp(HWND d, const UiState& s, const StampDefinition& t) {
   for (std::size_t n = 0; n < kLayouts.size(); ++n)
     AddItem(d, resources::kStampDateLayout, kLayouts[n], static_cast<LPARAM>(n));
   Select(d, resources::kStampDateLayout, t.dateLayout);
-  FillFonts(d, resources::kStampDateFont, s, settings::StampText(t.dateFont));
+  FillFonts(d, resources::kStampDateFont, e.faces, windowsFonts, settings::StampText(t.dateFont));
   FillColours(d, resources::kStampDateColour, t.dateColour);
   Check(d, resources::kStampDateRed, t.style & settings::kStampDateRed);
   EnableParts(d, s);
@@ -259,7 +286,8 @@ INT_PTR StampProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrW(d, DWLP_USER, lParam);
     auto* e = reinterpret_cast<StampEdit*>(lParam);
-    FillStamp(d, *e->s, e->stamp);
+    if (HasFunction(*e->s, 20)) e->faces = InstalledFaces();
+    FillStamp(d, *e, e->stamp);
     return TRUE;
   }
   auto* e = reinterpret_cast<StampEdit*>(GetWindowLongPtrW(d, DWLP_USER));
@@ -276,7 +304,7 @@ INT_PTR StampProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
       EnableParts(d, *e->s);
       return TRUE;
     case resources::kRestoreDefaults:
-      FillStamp(d, *e->s, DefaultOf(*e->s, e->number));
+      FillStamp(d, *e, DefaultOf(*e->s, e->number));
       return TRUE;
     default:
       return FALSE;
@@ -321,7 +349,7 @@ bool EditStamp(HWND page, UiState& s, int number) {
   if (!s.stampsRead || number < 0 || number > s.stampCount || number >= settings::kStampNumbers)
     return false;
   bool added = number == s.stampCount;
-  StampEdit e{&s, number, added ? DefaultOf(s, number) : s.stamps[number]};
+  StampEdit e{&s, number, added ? DefaultOf(s, number) : s.stamps[number], {}};
   if (added) {
     // A new stamp starts without a name or text of its own.
     settings::SetStampText(e.stamp.name, u"");
