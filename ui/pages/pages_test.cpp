@@ -736,8 +736,14 @@ TEST_F(Sheets, ImageData) {
     EXPECT_TRUE(d.Press(IDOK));
   });
   platform::headless::QueueDialogScript([](DialogView& d) {
-    ASSERT_TRUE(d.Click(resources::kImageAll));
-    ASSERT_TRUE(d.Click(resources::kImageRed));
+    // The record's choices are shown; restore defaults shows the ZQ1's again.
+    EXPECT_EQ(d.Selection(resources::kImageShrink), 0);
+    EXPECT_TRUE(d.Checked(resources::kImageAllDriver));
+    ASSERT_TRUE(d.Click(resources::kRestoreDefaults));
+    EXPECT_GT(d.Selection(resources::kImageShrink), 0);
+    EXPECT_TRUE(d.Checked(resources::kImageGrayPrinter));
+    EXPECT_FALSE(d.Checked(resources::kImageAll));
+    EXPECT_FALSE(d.Checked(resources::kImageRed));
     ASSERT_TRUE(d.Select(resources::kImageShrink, 3));
     EXPECT_TRUE(d.Press(IDCANCEL));
   });
@@ -953,6 +959,10 @@ TEST_F(Sheets, PrintMethodDetails) {
     }
     ASSERT_TRUE(d.Type(resources::kJobMergeName, std::u16string(70, u'n')));
     EXPECT_EQ(d.Text(resources::kJobMergeName).size(), 64u);
+    ASSERT_TRUE(d.Click(resources::kJobMergeReturn));
+    ASSERT_TRUE(d.Click(resources::kRestoreDefaults));
+    EXPECT_EQ(d.Text(resources::kJobMergeName), u"");
+    EXPECT_TRUE(d.Checked(resources::kJobMergeReturn));
     ASSERT_TRUE(d.Type(resources::kJobMergeName, u"plan 1"));
     ASSERT_TRUE(d.Click(resources::kJobMergeReturn));
     EXPECT_TRUE(d.Press(IDOK));
