@@ -30,6 +30,9 @@ constexpr QX_DIALOG_ITEM kBasic[] = {
     {2687, QX_COMBOBOX,    u"用紙種類(&Y):",               5, 132, 170, 80, 0},
     {1004, QX_COMBOBOX,    u"排紙先(&B):",                 5, 152, 170, 80, 0},
     {1106, QX_PUSHBUTTON,  u"設定の保存/呼び出し(&Q)...",   5, 175, 120, 14, 0},
+    {kPrintMethod, QX_COMBOBOX, u"印刷方法(&M):",           5, 192, 110, 80, 0},
+    {kPrintMethodDetails, QX_PUSHBUTTON, u"詳細(&O)...",  120, 192,  55, 14, 0},
+    {kAuthenticationButton, QX_PUSHBUTTON, u"ﾕｰｻﾞｰ認証(&A)...", 5, 210, 120, 14, 0},
     QX_COMMON_PAGE_ITEMS,
 };
 
@@ -209,6 +212,72 @@ constexpr QX_DIALOG_ITEM kFileSave[] = {
     {kFileDeleteButton, QX_PUSHBUTTON, u"削除(&E)",      180,   4,  50, 14, 0},
 };
 
+// Image-data sub-dialog.
+constexpr QX_DIALOG_ITEM kImageData[] = {
+    {kImageShrink, QX_COMBOBOX,      u"ｲﾒｰｼﾞ印刷方式(&H):",     10,  10, 150, 80, 0},
+    {kNoId, QX_GROUP,                u"ｲﾒｰｼﾞﾃﾞｰﾀのｸﾞﾚｰ処理",     10,  28, 200, 28, 0},
+    {kImageGrayPrinter, QX_RADIOBUTTON, u"ﾌﾟﾘﾝﾀｰでｸﾞﾚｰ処理(&P)", 15,  40,  90, 12, QX_GROUPSTART},
+    {kImageGrayDriver, QX_RADIOBUTTON, u"ﾄﾞﾗｲﾊﾞｰでｸﾞﾚｰ処理(&D)", 110, 40,  90, 12, 0},
+    {kImageAll, QX_CHECKBOX,         u"全てをｲﾒｰｼﾞﾃﾞｰﾀに変換して印刷(&I)", 10, 62, 200, 12, 0},
+    {kImageAllSystem, QX_RADIOBUTTON, u"OSでｸﾞﾚｰ処理(&S)",      15,  77,  90, 12, QX_GROUPSTART},
+    {kImageAllDriver, QX_RADIOBUTTON, u"ﾄﾞﾗｲﾊﾞｰでｸﾞﾚｰ処理(&R)", 110,  77,  90, 12, 0},
+    {kImageRed, QX_CHECKBOX,         u"ｲﾒｰｼﾞﾃﾞｰﾀを赤で印刷する(&A)", 10, 95, 200, 12, 0},
+    {IDOK, QX_PUSHBUTTON,            u"OK",                    10, 115,  50, 14, 0},
+    {IDCANCEL, QX_PUSHBUTTON,        u"ｷｬﾝｾﾙ",                 65, 115,  50, 14, 0},
+    {kHelpButton, QX_PUSHBUTTON,     u"ﾍﾙﾌﾟ",                 120, 115,  50, 14, 0},
+    {kRestoreDefaults, QX_PUSHBUTTON, u"標準に戻す(&D)",       175, 115,  65, 14, 0},
+};
+
+// Stamp/date sub-dialog.
+constexpr QX_DIALOG_ITEM kStamp[] = {
+    {kStampName, QX_EDIT,            u"ｽﾀﾝﾌﾟ/日付名(&M):",       10,   5, 150, 12, 0},
+    {kNoId, QX_GROUP,                u"ｽﾀﾝﾌﾟ",                  10,  22, 230, 120, 0},
+    {kStampTextOn, QX_CHECKBOX,      u"ｽﾀﾝﾌﾟを印刷する(&S)",     15,  32, 120, 12, 0},
+    {kStampText, QX_EDIT,            u"文字列(&T):",            15,  47, 150, 12, 0},
+    {kStampTextPosition, QX_COMBOBOX, u"位置(&P):",             15,  62, 100, 80, 0},
+    {kStampFrame, QX_COMBOBOX,       u"囲み枠(&W):",           120,  62, 100, 80, 0},
+    {kStampTextFont, QX_COMBOBOX,    u"ﾌｫﾝﾄ(&F):",              15,  77, 150, 80, 0},
+    {kStampTextSize, QX_EDIT,        u"ｻｲｽﾞ(&Z):",              15,  92,  40, 12, 0},
+    {kStampAngle, QX_EDIT,           u"角度(&G):",              80,  92,  40, 12, 0},
+    {kStampDensity, QX_EDIT,         u"濃度(&N):",             145,  92,  40, 12, 0},
+    {kStampTextColour, QX_COMBOBOX,  u"色(&C):",                15, 107, 100, 80, 0},
+    {kStampOpaque, QX_CHECKBOX,      u"不透明(&O)",            120, 107,  50, 12, 0},
+    {kStampTextRed, QX_CHECKBOX,     u"赤で印刷(&R)",          175, 107,  60, 12, 0},
+    {kNoId, QX_GROUP,                u"日付と時刻",             10, 145, 230,  75, 0},
+    {kStampDateOn, QX_CHECKBOX,      u"日付と時刻を印刷する(&Y)", 15, 155, 120, 12, 0},
+    {kStampDatePosition, QX_COMBOBOX, u"位置(&I):",             15, 170, 100, 80, 0},
+    {kStampDateLayout, QX_COMBOBOX,  u"書式(&L):",             120, 170, 115, 80, 0},
+    {kStampDateFont, QX_COMBOBOX,    u"ﾌｫﾝﾄ(&E):",              15, 185, 150, 80, 0},
+    {kStampDateSize, QX_EDIT,        u"ｻｲｽﾞ(&U):",             170, 185,  40, 12, 0},
+    {kStampDateColour, QX_COMBOBOX,  u"色(&K):",                15, 200, 100, 80, 0},
+    {kStampDateRed, QX_CHECKBOX,     u"赤で印刷(&B)",          120, 200,  60, 12, 0},
+    {IDOK, QX_PUSHBUTTON,            u"OK",                    10, 225,  50, 14, 0},
+    {IDCANCEL, QX_PUSHBUTTON,        u"ｷｬﾝｾﾙ",                 65, 225,  50, 14, 0},
+    {kHelpButton, QX_PUSHBUTTON,     u"ﾍﾙﾌﾟ",                 120, 225,  50, 14, 0},
+    {kRestoreDefaults, QX_PUSHBUTTON, u"標準に戻す(&D)",       175, 225,  65, 14, 0},
+};
+
+// Print-method details sub-dialog.
+constexpr QX_DIALOG_ITEM kPrintMethodDetail[] = {
+    {kJobMergeName, QX_EDIT,         u"ﾌｧｲﾙ名(&N):",            10,  10, 200, 12, 0},
+    {kNoId, QX_STATIC,               u"※ﾌｧｲﾙ名は、半角64文字以内で入力してください。", 10, 25, 220, 10, 0},
+    {kJobMergeReturn, QX_CHECKBOX,   u"Quillboxに保存後、通常印刷に戻す(&R)", 10, 40, 200, 12, 0},
+    {IDOK, QX_PUSHBUTTON,            u"OK",                    10,  60,  50, 14, 0},
+    {IDCANCEL, QX_PUSHBUTTON,        u"ｷｬﾝｾﾙ",                 65,  60,  50, 14, 0},
+    {kHelpButton, QX_PUSHBUTTON,     u"ﾍﾙﾌﾟ",                 120,  60,  50, 14, 0},
+    {kRestoreDefaults, QX_PUSHBUTTON, u"標準に戻す(&D)",       175,  60,  65, 14, 0},
+};
+
+// User-authentication sub-dialog.
+constexpr QX_DIALOG_ITEM kUserAuthentication[] = {
+    {kAuthUser, QX_EDIT,             u"ﾛｸﾞｲﾝﾕｰｻﾞｰ名(&Y):",       10,  10, 200, 12, 0},
+    {kAuthPassword, QX_EDIT,         u"ﾛｸﾞｲﾝﾊﾟｽﾜｰﾄﾞ(&P):",       10,  28, 200, 12, 0},
+    {IDOK, QX_PUSHBUTTON,            u"OK",                    10,  50,  50, 14, 0},
+    {IDCANCEL, QX_PUSHBUTTON,        u"ｷｬﾝｾﾙ",                 65,  50,  50, 14, 0},
+    {kHelpButton, QX_PUSHBUTTON,     u"ﾍﾙﾌﾟ",                 120,  50,  50, 14, 0},
+    {kRestoreDefaults, QX_PUSHBUTTON, u"標準に戻す(&D)",       175,  50,  65, 14, 0},
+};
+
 #define QX_TEMPLATE(caption, cx, cy, items) \
   QX_DIALOG_TEMPLATE { caption, cx, cy, items, std::size(items) }
 
@@ -234,6 +303,14 @@ constexpr QX_DIALOG_TEMPLATE kFreeSpaceDialog_ =
     QX_TEMPLATE(u"不定形ｻｲｽﾞ印字設定", 250, 125, kFreeSpace);
 constexpr QX_DIALOG_TEMPLATE kFileSaveDialog = QX_TEMPLATE(u"", 280, 24, kFileSave);
 
+constexpr QX_DIALOG_TEMPLATE kImageDataDialog_ =
+    QX_TEMPLATE(u"ｲﾒｰｼﾞﾃﾞｰﾀの設定", 250, 135, kImageData);
+constexpr QX_DIALOG_TEMPLATE kStampDialog_ = QX_TEMPLATE(u"ｽﾀﾝﾌﾟ/日付", 250, 245, kStamp);
+constexpr QX_DIALOG_TEMPLATE kPrintMethodDialog_ =
+    QX_TEMPLATE(u"印刷方法の詳細", 250, 80, kPrintMethodDetail);
+constexpr QX_DIALOG_TEMPLATE kAuthenticationDialog_ =
+    QX_TEMPLATE(u"ﾕｰｻﾞｰ認証", 250, 70, kUserAuthentication);
+
 constexpr WORD kDialog = 5;  // RT_DIALOG
 #define QX_DIALOG(id, t) QX_RESOURCE { kDialog, id, &t, sizeof t }
 
@@ -244,6 +321,10 @@ const QX_RESOURCE kDialogs[] = {
     QX_DIALOG(kLineAttributeDialog, kLineAttributeDialog_),
     QX_DIALOG(kFreeSpaceDialog, kFreeSpaceDialog_),
     QX_DIALOG(kFileSaveTemplate, kFileSaveDialog),
+    QX_DIALOG(kImageDataDialog, kImageDataDialog_),
+    QX_DIALOG(kStampDialog, kStampDialog_),
+    QX_DIALOG(kPrintMethodDialog, kPrintMethodDialog_),
+    QX_DIALOG(kAuthenticationDialog, kAuthenticationDialog_),
     QX_DIALOG(kPenChangeDialogMono, kPenChangeDialog_),
     QX_DIALOG(960, kUserCodePage),
     QX_DIALOG(995, kVersionPage),

@@ -59,6 +59,52 @@ constexpr WORD kFileSaveTemplate = 940;
 constexpr WORD kFileSaveButton = 2564;
 constexpr WORD kFileRecallButton = 2565;
 constexpr WORD kFileDeleteButton = 2566;
+// Image-data sub-dialog: image print method, grey processing of images by
+// the printer or the driver, everything as image data with grey processing by
+// the system or the driver, image data in red.
+constexpr WORD kImageDataDialog = 945;
+constexpr WORD kImageShrink = 3501;
+constexpr WORD kImageGrayPrinter = 3502;
+constexpr WORD kImageGrayDriver = 3503;
+constexpr WORD kImageAll = 3504;
+constexpr WORD kImageAllSystem = 3505;
+constexpr WORD kImageAllDriver = 3506;
+constexpr WORD kImageRed = 3507;
+// Stamp/date sub-dialog: the name, the text stamp's fields, the date stamp's.
+constexpr WORD kStampDialog = 946;
+constexpr WORD kStampName = 3601;
+constexpr WORD kStampTextOn = 3602;
+constexpr WORD kStampText = 3603;
+constexpr WORD kStampTextPosition = 3604;
+constexpr WORD kStampFrame = 3605;
+constexpr WORD kStampTextFont = 3606;
+constexpr WORD kStampTextSize = 3607;
+constexpr WORD kStampAngle = 3608;
+constexpr WORD kStampDensity = 3609;
+constexpr WORD kStampOpaque = 3610;
+constexpr WORD kStampTextRed = 3611;
+constexpr WORD kStampTextColour = 3612;
+constexpr WORD kStampDateOn = 3621;
+constexpr WORD kStampDatePosition = 3622;
+constexpr WORD kStampDateLayout = 3623;
+constexpr WORD kStampDateFont = 3624;
+constexpr WORD kStampDateSize = 3625;
+constexpr WORD kStampDateRed = 3626;
+constexpr WORD kStampDateColour = 3627;
+// Print-method details: the job-binder file name and the return to normal
+// printing after one job.
+constexpr WORD kPrintMethodDialog = 947;
+constexpr WORD kJobMergeName = 3651;
+constexpr WORD kJobMergeReturn = 3652;
+// User authentication: login user name and password.
+constexpr WORD kAuthenticationDialog = 948;
+constexpr WORD kAuthUser = 3661;
+constexpr WORD kAuthPassword = 3662;
+// Basic page: the print method (print, or save to the job binder), its
+// details, and user authentication.
+constexpr WORD kPrintMethod = 3701;
+constexpr WORD kPrintMethodDetails = 3702;
+constexpr WORD kAuthenticationButton = 3703;
 // User-code page.
 constexpr WORD kUserCodeEdit = 2789;
 

@@ -10,12 +10,17 @@
 #include "ui/host/ui_state.h"
 #include "ui/host/user_code.h"
 #include "ui/pages/pages.h"
+#include "ui/pages/print_method.h"
+#include "ui/pages/stamp_list.h"
 
 namespace ui {
 namespace {
 
 constexpr std::uint32_t kFunctionTrayNotice = 0x1000000;
 constexpr UINT kMessageTrayNotice = 5411;
+constexpr std::uint32_t kFunctionJobBinder = 0x1;
+constexpr std::uint32_t kFunctionStamps = 0x10000;
+constexpr std::uint32_t kFunctionAuthentication = 0x200000;
 constexpr int kNoteChars = 1024;
 
 UiState* StateOf(const PROPSHEETUI_INFO* info) {
@@ -87,6 +92,10 @@ LONG InitDocumentSheet(PROPSHEETUI_INFO* info) {
   s->input = h->pdmIn;
   s->outputSize = h->cbOut;
   s->mode = h->fMode;
+  // What the pages show besides the record, read before any page fills its
+  // controls.
+  if (d.PrinterFunction() & kFunctionStamps) pages::ReadStampList(*s);
+  if (d.PrinterFunction() & kFunctionAuthentication) pages::ReadAuthentication(*s);
   std::vector<HPROPSHEETPAGE> pages;
   if (!pages::CreateDocumentPages(*s, pages) || !AddPages(info, pages)) {
     FreeUiState(s);
@@ -132,6 +141,9 @@ LONG DestroyDocumentSheet(PROPSHEETUI_INFO* info, UiState& s) {
     WriteOutput(s);
     info->Result = CPSUI_OK;
     StoreAcceptedUserId(s);
+    std::uint32_t function = DescriptionOf(s).PrinterFunction();
+    if (function & kFunctionJobBinder) (void)pages::SaveJobBinderRequest(s);
+    if (function & kFunctionStamps) (void)pages::SaveStampList(s);
   }
   FreeUiState(&s);
   info->UserData = 0;

@@ -90,6 +90,12 @@ void ReadFileKeys(UiState& s, const PRINTER_INFO_2W* info, const settings::Descr
   if (d.PrinterFunction() & kFunctionJobBinder) {
     ReadKey(file, section, u"JobMergeFile", s.jobMergeFile);
     ReadKey(file, section, u"JobMergePath", s.jobMergePath);
+    ReadKey(file, section, u"JobMergeLastFile", s.jobMergeLastFile);
+    // A missing "QBXSEND" sends nothing; a missing "QBXSEND_RESET" returns to
+    // normal printing after one job.
+    s.jobMergeSend = GetPrivateProfileIntW(section.c_str(), u"QBXSEND", 0, file.c_str()) == 1;
+    s.jobMergeReturn =
+        GetPrivateProfileIntW(section.c_str(), u"QBXSEND_RESET", 1, file.c_str()) == 1;
   }
   ReadKey(file, section, u"SaveReadFile", s.saveReadFile);
   ReadKey(file, section, u"SaveReadPath", s.saveReadPath);

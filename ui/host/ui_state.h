@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "settings/description.h"
 #include "settings/settings_record.h"
+#include "settings/stamp_definition.h"
 #include "settings/sticky_data.h"
 
 namespace ui {
@@ -40,6 +41,11 @@ struct UiState {
   // them.
   WCHAR jobMergeFile[MAX_PATH];
   WCHAR jobMergePath[MAX_PATH];
+  // "QBXSEND", "QBXSEND_RESET" (back to normal printing after one job) and
+  // "JobMergeLastFile", the name the user last entered.
+  bool jobMergeSend;
+  bool jobMergeReturn;
+  WCHAR jobMergeLastFile[MAX_PATH];
   WCHAR saveReadFile[MAX_PATH];
   WCHAR saveReadPath[MAX_PATH];
   // The settings files saved or recalled while the sheet is open, oldest
@@ -58,6 +64,15 @@ struct UiState {
   bool userCodePage;
   // The user ID as the Initial settings page edits it.
   WCHAR userIdText[18];
+  // The printer's stamps (PrinterFunction 0x10000), read when the document
+  // sheet opens and written back when it ends applied.
+  settings::StampDefinition stamps[settings::kStampNumbers];
+  int stampCount;
+  bool stampsRead;
+  // The login user name and password of user authentication (PrinterFunction
+  // 0x200000), handed to the job-control library when the Basic page applies.
+  WCHAR authUser[129];
+  WCHAR authPassword[129];
   UiState* selfAgain;
 };
 

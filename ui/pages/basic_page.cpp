@@ -1,12 +1,15 @@
-// The Basic page: drawing and paper size, scale, orientation, copies, tray,
-// paper kind and output bin, with the copies and scale checks.
+// The Basic page: drawing and paper size with the automatic scale, scale,
+// orientation, copies, tray, paper kind, output bin, the print method and
+// user authentication, with the copies, scale, login, folding and tray checks.
 #include <algorithm>
 #include <array>
 #include <string_view>
 
 #include "settings/features.h"
 #include "settings/paper.h"
+#include "ui/host/user_code.h"
 #include "ui/pages/page_common.h"
+#include "ui/pages/print_method.h"
 
 namespace ui::pages {
 namespace {
@@ -16,6 +19,9 @@ namespace priv = settings::priv;
 constexpr int kDrawing = 1105, kScale = 1111, kPaperGiven = 2855, kPaper = 1104;
 constexpr int kPortrait = 1102, kLandscape = 1103, kRotate = 2688, kCopies = 1110;
 constexpr int kTray = 1112, kPaperKind = 2687, kDestination = 1004, kSettingsFile = 1106;
+constexpr int kPrintMethod = resources::kPrintMethod;
+constexpr int kPrintMethodDetails = resources::kPrintMethodDetails;
+constexpr int kLogin = resources::kAuthenticationButton;
 constexpr char16_t kPaperLink[] = u"PAPER_LINK";
 constexpr char16_t kSameAsDrawing[] = u"図面ｻｲｽﾞと同じ";
 
@@ -69,10 +75,39 @@ void SetYoushi(UiState& s, std::u16string_view name) {
   std::copy_n(name.begin(), n, text);
 }
 
+bool CustomCode(int code) { return code == 256 || (code >= 384 && code <= 393); }
+
+// Width and length of a paper in micrometres: the record's custom size for the
+// custom codes and the user paper names, else the driver's paper of that code
+// or name; zeros when none is known.
+std::array<long, 2> DrawingSize(const UiState& s) {
+  int code = s.working.pub.dmPaperSize;
+  if (CustomCode(code)) return {I16(s, priv::kFreeYoko) * 1000L, I16(s, priv::kFreeTate) * 1000L};
+  const settings::DriverPaper* p = settings::FindDriverPaper(code);
+  return p ? std::array<long, 2>{p->width, p->length} : std::array<long, 2>{0, 0};
+}
+
+std::array<long, 2> PaperSize(HWND page, const UiState& s) {
+  std::u16string paper = Youshi(s);
+  if (paper == u"USER" || paper == u"OSUSER")
+    return {I16(s, priv::kFreeYousiy) * 1000L, I16(s, priv::kFreeYousit) * 1000L};
+  const settings::DriverPaper* p = settings::FindDriverPaperByName(ItemText(page, kPaper), false);
+  return p ? std::array<long, 2>{p->width, p->length} : std::array<long, 2>{0, 0};
+}
+
 // The scale that takes the drawing size to the paper size, in the edit's unit.
 long AutomaticScale(HWND page, const UiState& s) {
   long tenths = 1000;
   std::u16string paper = Youshi(s);
+  settings::Description d = DescriptionOf(s);
+  bool custom = CustomCode(s.working.pub.dmPaperSize) || paper == u"USER" || paper == u"OSUSER";
+  if (paper != kPaperLink && HasFunction(s, 5) && custom) {
+    std::uint32_t model = d.LanguageLevel();
+    if (d.PrinterType() != 3 && model != 99 && model != 100) return Tenths(s) ? 1000 : 100;
+    auto [w, l] = DrawingSize(s);
+    auto [pw, pl] = PaperSize(page, s);
+    return CustomScale(w, l, pw, pl, Tenths(s));
+  }
   if (paper != kPaperLink) {
     int row = ScaleIndex(ItemText(page, kDrawing)), column = ScaleIndex(ItemText(page, kPaper));
     if (row >= 0 && column >= 0) {
@@ -116,6 +151,23 @@ void FillTrays(HWND page, const UiState& s) {
   SendDlgItemMessageW(page, kTray, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
+// The print method: print, or save to the job binder (PrinterFunction bit 0),
+// whose details count only while it is chosen; the login for printers with
+// user authentication (bit 21).
+void FillPrintMethod(HWND page, const UiState& s) {
+  bool binder = HasFunction(s, 0);
+  SendDlgItemMessageW(page, kPrintMethod, CB_RESETCONTENT, 0, 0);
+  if (binder) {
+    AddItem(page, kPrintMethod, u"通常印刷", 0);
+    AddItem(page, kPrintMethod, u"Quillboxに保存", 1);
+  }
+  SendDlgItemMessageW(page, kPrintMethod, CB_SETCURSEL,
+                      binder ? static_cast<WPARAM>(s.jobMergeSend ? 1 : 0) : WPARAM(-1), 0);
+  EnableWindow(GetDlgItem(page, kPrintMethod), binder && s.mayChange);
+  EnableWindow(GetDlgItem(page, kPrintMethodDetails), binder && s.jobMergeSend && s.mayChange);
+  EnableWindow(GetDlgItem(page, kLogin), HasFunction(s, 21) && s.mayChange);
+}
+
 void Fill(HWND page, UiState& s) {
   settings::Description d = DescriptionOf(s);
   FillPapers(page, s);
@@ -131,6 +183,7 @@ void Fill(HWND page, UiState& s) {
   FillFeatureCombo(page, kPaperKind, d.Predefined(settings::kPaperKind), I16(s, priv::kPaperkind));
   FillFeatureCombo(page, kDestination, d.Predefined(settings::kOutputBin),
                    I32(s, priv::kDestination));
+  FillPrintMethod(page, s);
 }
 
 void Rescale(HWND page, UiState& s) {
@@ -222,6 +275,18 @@ void Command(HWND page, UiState& s, int id, WORD code) {
     case kSettingsFile:
       if (code == BN_CLICKED && SettingsFileDialog(page, s)) Fill(page, s);
       return;
+    case kPrintMethod:
+      if (code == CBN_SELCHANGE) {
+        s.jobMergeSend = ComboSelection(page, kPrintMethod) == 1;
+        FillPrintMethod(page, s);
+      }
+      return;
+    case kPrintMethodDetails:
+      if (code == BN_CLICKED) (void)EditPrintMethod(page, s);
+      return;
+    case kLogin:
+      if (code == BN_CLICKED) (void)EditAuthentication(page, s);
+      return;
     default:
       return;
   }
@@ -312,8 +377,77 @@ bool CheckTray(HWND page, const UiState& s) {
   return false;
 }
 
+// A job saved to the job binder is saved once: other copies are refused and
+// become 1.
+bool CheckBinderCopies(HWND page, UiState& s) {
+  if (!HasFunction(s, 0) || !s.jobMergeSend || s.working.pub.dmCopies == 1) return true;
+  Message(page, Text(5369), 5362, MB_OK | MB_ICONEXCLAMATION);
+  s.working.pub.dmCopies = 1;
+  SetDlgItemInt(page, kCopies, 1, TRUE);
+  Refuse(page, kCopies);
+  return false;
+}
+
+// On apply, with user authentication on: a login user name is needed (and
+// one the printer can take); it goes to the job-control library.
+bool CheckLogin(HWND page, const UiState& s) {
+  if (!AuthenticationOn(s)) return true;
+  std::u16string_view user = platform::WideView(s.authUser, std::size(s.authUser));
+  if (user.empty() || !IsValidAuthenticationName(user, UsesShortNames(DescriptionOf(s)))) {
+    std::u16string text = Text(5350);
+    MessageBoxW(page, text.c_str(), u"ﾕｰｻﾞｰ認証", MB_OK | MB_ICONEXCLAMATION);
+    Refuse(page, kLogin);
+    return false;
+  }
+  StoreAuthentication(s);
+  return true;
+}
+
+// The paper the job prints on: the paper combo's when a paper is given, else
+// the drawing size.
+std::u16string EffectivePaper(HWND page, const UiState& s) {
+  bool given = Option(s, settings::kOptPaperlink) && Youshi(s) != kPaperLink;
+  return given ? Youshi(s) : ItemText(page, kDrawing);
+}
+
+// Whether a constraint of the description rules out option `a` of feature
+// `fa` with the option of feature `fb` named `name`.
+bool Excludes(const settings::Description& d, settings::Feature fa, int a, settings::Feature fb,
+              std::u16string_view name) {
+  int b = -1;
+  for (int n = 0; fb && n < fb.OptionCount() && b < 0; ++n) {
+    if (settings::OptionText(fb, n) == name) b = n;
+  }
+  if (!fa || !fb || a < 0 || b < 0) return false;
+  int na = FeatureNumber(d, fa), nb = FeatureNumber(d, fb);
+  return settings::IsConstrained(d, na, a, nb, b) || settings::IsConstrained(d, nb, b, na, a);
+}
+
+// On apply, on the folding models (model 8 with PrinterFunction bit 19): the
+// folding unit cannot take a paper the description rules out for it; the user
+// goes on (OK) or back (Cancel).
+bool CheckFolding(HWND page, const UiState& s) {
+  settings::Description d = DescriptionOf(s);
+  if (!HasFunction(s, 19) || d.LanguageLevel() != 8) return true;
+  settings::Feature bins = d.Predefined(settings::kOutputBin);
+  int bin = I32(s, priv::kDestination);
+  settings::Option o = bins ? bins.OptionAt(bin) : settings::Option();
+  if (!o || (o.Name() != "Folding" && o.Name() != "Foldup")) return true;
+  if (!Excludes(d, bins, bin, d.Predefined(settings::kPageSize), EffectivePaper(page, s)))
+    return true;
+  constexpr char16_t kText[] =
+      u"現在のﾄﾚｲに設定されている用紙ｻｲｽﾞでは、折り機を使用出来ません。\n\n"
+      u"[OK]を押すと、現在の設定のままﾌﾟﾛﾊﾟﾃｨを終了します。この場合設定どおりに印刷できない場合が"
+      u"あります。\n[ｷｬﾝｾﾙ]を押すと、ﾌﾟﾛﾊﾟﾃｨに戻ります。";
+  if (MessageBoxW(page, kText, u"折り機、用紙ｻｲｽﾞ設定", MB_OKCANCEL | MB_ICONEXCLAMATION) == IDOK)
+    return true;
+  Refuse(page, kDestination);
+  return false;
+}
+
 bool Check(HWND page, UiState& s, bool apply) {
-  return CheckCopies(page, s) && CheckScale(page, s) && (!apply || CheckTray(page, s));
+  return CheckCopies(page, s) && CheckScale(page, s) && CheckBinderCopies(page, s) &&
+         (!apply || (CheckLogin(page, s) && CheckFolding(page, s) && CheckTray(page, s)));
 }
 
 void Restore(UiState& s, const settings::SettingsRecord& r) {
@@ -337,6 +471,17 @@ void Restore(UiState& s, const settings::SettingsRecord& r) {
 constexpr PageHooks kHooks = {&Fill, &Command, &Check, &BasicSummary, &Restore};
 
 }  // namespace
+
+long CustomScale(long width, long length, long paperWidth, long paperLength, bool tenths) {
+  if (width <= 0 || length <= 0 || paperWidth <= 0 || paperLength <= 0) return tenths ? 1000 : 100;
+  auto axis = [tenths](long paper, long drawing) {
+    long long ratio = static_cast<long long>(paper) * 100 / drawing;
+    if (static_cast<long long>(paper) * 1000 / drawing % 10 >= 5) ++ratio;
+    ratio = std::clamp<long long>(ratio, 20, 400);
+    return static_cast<long>(tenths ? ratio * 10 : ratio);
+  };
+  return std::min(axis(paperWidth, width), axis(paperLength, length));
+}
 
 std::u16string BasicSummary(const UiState& s) {
   std::u16string t = u"一番最近呼び出した\r\n設定保存ﾌｧｲﾙ名：\r\n";

@@ -1,11 +1,13 @@
-// The Edit page: hard clip, position shift, stamp, centring, scale correction,
-// device stamp and mirror, with the shift and scale-correction checks.
+// The Edit page: hard clip, position shift, the stamp list, centring, scale
+// correction, device stamp and mirror, with the shift and scale-correction
+// checks.
 #include <algorithm>
 #include <array>
 
 #include "settings/features.h"
 #include "ui/host/host_state.h"
 #include "ui/pages/page_common.h"
+#include "ui/pages/stamp_list.h"
 
 namespace ui::pages {
 namespace {
@@ -15,9 +17,28 @@ namespace priv = settings::priv;
 constexpr int kClipStandard = 1012, kClipPaper = 1013, kMoveX = 1118, kMoveY = 1119;
 constexpr int kStamp = 2859, kStampList = 2863, kCenter = 2803, kCenterMode = 2804;
 constexpr int kScaleH = 1120, kScaleV = 1121, kHardStamp = 2787, kMirror = 1036;
-constexpr int kFreeSpace = 2909;
+constexpr int kFreeSpace = 2909, kStampNew = 2860, kStampEdit = 2861, kStampDelete = 2862;
 // A shift that is no number.
 constexpr long kNotANumber = -1000;
+
+// The stamp list by name; a stamp number beyond the list selects no stamp.
+// Without stamps on the device (the list is not read) the stamp controls stay
+// off.
+void FillStamps(HWND page, const UiState& s) {
+  SendDlgItemMessageW(page, kStampList, CB_RESETCONTENT, 0, 0);
+  for (int n = 0; s.stampsRead && n < s.stampCount; ++n)
+    AddItem(page, kStampList, std::u16string(settings::StampText(s.stamps[n].name)), n);
+  int stamp = I16(s, priv::kStampsel);
+  bool selected = s.stampsRead && stamp >= 0 && stamp < s.stampCount;
+  SendDlgItemMessageW(page, kStampList, CB_SETCURSEL,
+                      selected ? static_cast<WPARAM>(stamp) : WPARAM(-1), 0);
+  bool may = s.mayChange && s.stampsRead;
+  EnableWindow(GetDlgItem(page, kStamp), may);
+  EnableWindow(GetDlgItem(page, kStampList), may);
+  EnableWindow(GetDlgItem(page, kStampNew), may && s.stampCount < settings::kStampNumbers);
+  EnableWindow(GetDlgItem(page, kStampEdit), may && selected);
+  EnableWindow(GetDlgItem(page, kStampDelete), may && selected && s.stampCount > 1);
+}
 
 void Fill(HWND page, UiState& s) {
   CheckRadioButton(page, kClipStandard, kClipPaper,
@@ -25,12 +46,7 @@ void Fill(HWND page, UiState& s) {
   SetDlgItemInt(page, kMoveX, static_cast<UINT>(I32(s, priv::kMovex)), TRUE);
   SetDlgItemInt(page, kMoveY, static_cast<UINT>(I32(s, priv::kMovey)), TRUE);
   CheckDlgButton(page, kStamp, Option(s, settings::kOptStampcheck) ? BST_CHECKED : BST_UNCHECKED);
-  // The stamp list is empty until stamps are read; a stamp number beyond the
-  // list selects no stamp.
-  int stamps = static_cast<int>(SendDlgItemMessageW(page, kStampList, CB_GETCOUNT, 0, 0));
-  int stamp = I16(s, priv::kStampsel);
-  SendDlgItemMessageW(page, kStampList, CB_SETCURSEL,
-                      stamp >= 0 && stamp < stamps ? static_cast<WPARAM>(stamp) : WPARAM(-1), 0);
+  FillStamps(page, s);
   CheckDlgButton(page, kCenter, Option(s, settings::kOptCenter) ? BST_CHECKED : BST_UNCHECKED);
   EnableWindow(GetDlgItem(page, kCenterMode), Option(s, settings::kOptCenter) && s.mayChange);
   SetDlgItemTextW(page, kScaleH, FixedText(I32(s, priv::kScaleh), 2).c_str());
@@ -123,6 +139,18 @@ void Command(HWND page, UiState& s, int id, WORD code) {
     case kStampList: {
       int sel = ComboSelection(page, kStampList);
       if (sel >= 0) SetI16(s, priv::kStampsel, sel);
+      FillStamps(page, s);
+      return;
+    }
+    case kStampNew:
+    case kStampEdit:
+    case kStampDelete: {
+      if (code != BN_CLICKED) return;
+      int sel = I16(s, priv::kStampsel);
+      bool changed = id == kStampNew    ? EditStamp(page, s, s.stampCount)
+                     : id == kStampEdit ? sel < s.stampCount && EditStamp(page, s, sel)
+                                        : DeleteStamp(page, s, sel);
+      if (changed) FillStamps(page, s);
       return;
     }
     case kCenter:
@@ -228,7 +256,7 @@ bool CustomPaper(const UiState& s) {
 
 std::u16string EditSummary(const UiState& s) {
   // No stamp is selected while the stamp list is not read.
-  std::u16string t = u"ｽﾀﾝﾌﾟ ： なし\r\n\r\n日付と時刻 ： なし\r\n";
+  std::u16string t = StampSummary(s);
   if (!CustomPaper(s)) return t;
   constexpr const char16_t* kPlaces[] = {u"左寄せ", u"中央", u"右寄せ"};
   int place = I16(s, priv::kFreespacepos);

@@ -98,6 +98,11 @@ std::u16string SettingsFileAppendix();
 // The screen-colour sub-dialog; true when OK changed the record's colours.
 bool EditScreenColors(HWND page, UiState& s);
 
+// The automatic scale of a custom drawing or paper size: each axis's ratio
+// in whole percent rounded half up (tenths: times 10), clamped to 20 to 400 %,
+// the smaller of the two; 100 % when a size is 0.
+long CustomScale(long width, long length, long paperWidth, long paperLength, bool tenths);
+
 // The summaries, for the pages and their tests.
 std::u16string BasicSummary(const UiState& s);
 std::u16string EditSummary(const UiState& s);

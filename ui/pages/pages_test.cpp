@@ -11,7 +11,10 @@
 
 #include "platform/ui/headless.h"
 #include "resources/dialog_templates.h"
+#include "settings/device_info_file.h"
+#include "settings/job_binder_request.h"
 #include "settings/settings_record.h"
+#include "settings/stamp_definition.h"
 #include "ui/host/convert_devmode.h"
 #include "ui/host/document_properties.h"
 #include "ui/host/test_printer.h"
@@ -134,7 +137,9 @@ TEST_F(Sheets, AutomaticScale) {
   };
   const Case kCases[] = {
       {"089", u"A0", u"A1", u"71.0"},  // tenths
-      {"089", u"A4", u"A0", u"400.0"},       {"089", u"A1", u"図面ｻｲｽﾞと同じ", u"100.0"},
+      {"089", u"A1", u"A3", u"50.0"},
+      {"089", u"A4", u"A0", u"400.0"},
+      {"089", u"A1", u"図面ｻｲｽﾞと同じ", u"100.0"},
       {"095", u"12 x 18 in", u"A4", u"65"},   // whole percent
       {"095", u"A5", u"13 x 19 in", u"200"},  // 224 %, but type 2 stops at 200 %
   };
@@ -708,6 +713,426 @@ TEST_F(Sheets, TrayNotice) {
   platform::test::ClearMessageBoxes();
   EXPECT_FALSE(PrinterProperties(nullptr, p.handle));
   EXPECT_EQ(platform::test::MessageBoxes().size(), 1u);
+}
+
+// The image-data sub-dialog: OK writes its six choices into the record,
+// Cancel leaves the record as it was.
+TEST_F(Sheets, ImageData) {
+  ui::testing::TestPrinter p("089", u"sheet image data");
+  SettingsRecord out = Filled(0);
+  platform::headless::QueueDialogScript([](DialogView& d) {
+    EXPECT_EQ(d.Caption(), u"ｲﾒｰｼﾞﾃﾞｰﾀの設定");
+    // The ZQ1's defaults: images reduced, grey by the printer, nothing as image.
+    EXPECT_EQ(d.Items(resources::kImageShrink).size(), 4u);
+    EXPECT_GT(d.Selection(resources::kImageShrink), 0);
+    EXPECT_TRUE(d.Checked(resources::kImageGrayPrinter));
+    EXPECT_FALSE(d.Checked(resources::kImageAll));
+    EXPECT_FALSE(d.Enabled(resources::kImageAllDriver));
+    ASSERT_TRUE(d.Select(resources::kImageShrink, 0));
+    ASSERT_TRUE(d.Click(resources::kImageGrayDriver));
+    ASSERT_TRUE(d.Click(resources::kImageAll));
+    ASSERT_TRUE(d.Click(resources::kImageAllDriver));
+    ASSERT_TRUE(d.Click(resources::kImageRed));
+    EXPECT_TRUE(d.Press(IDOK));
+  });
+  platform::headless::QueueDialogScript([](DialogView& d) {
+    // The record's choices are shown; restore defaults shows the ZQ1's again.
+    EXPECT_EQ(d.Selection(resources::kImageShrink), 0);
+    EXPECT_TRUE(d.Checked(resources::kImageAllDriver));
+    ASSERT_TRUE(d.Click(resources::kRestoreDefaults));
+    EXPECT_GT(d.Selection(resources::kImageShrink), 0);
+    EXPECT_TRUE(d.Checked(resources::kImageGrayPrinter));
+    EXPECT_FALSE(d.Checked(resources::kImageAll));
+    EXPECT_FALSE(d.Checked(resources::kImageRed));
+    ASSERT_TRUE(d.Select(resources::kImageShrink, 3));
+    EXPECT_TRUE(d.Press(IDCANCEL));
+  });
+  RunSheet(p, out, [](SheetView& v) {
+    ASSERT_TRUE(v.SelectPage(kQuality));
+    ASSERT_TRUE(v.CurrentPage().Click(2796));
+    EXPECT_NE(v.CurrentPage()
+                  .Text(resources::kSummaryBox)
+                  .find(u"全てをｲﾒｰｼﾞﾃﾞｰﾀに変換して印刷 ： \r\n ﾄﾞﾗｲﾊﾞｰでｸﾞﾚｰ処理\r\n"),
+              std::u16string::npos);
+    ASSERT_TRUE(v.CurrentPage().Click(2796));
+    EXPECT_TRUE(v.Ok());
+  });
+  EXPECT_EQ(settings::GetI16(out.priv, priv::kShrinkimage), 0);
+  EXPECT_EQ(settings::GetI32(out.priv, priv::kPenimage), 1);
+  std::uint16_t options = settings::GetU16(out.priv, priv::kPrintOptions);
+  EXPECT_FALSE(options & settings::kOptModetype1);
+  EXPECT_TRUE(options & settings::kOptImageprint);
+  EXPECT_TRUE(options & settings::kOptModetype3);
+}
+
+std::u16string StoredStamp(const std::u16string& printer, int number) {
+  return settings::ReadStampValue(settings::DeviceInfoFilePath(false), printer, number);
+}
+
+// The stamp list: a new stamp, an edited one and a deleted one reach the
+// printer's section when the sheet ends with OK, in the stamps' text form.
+TEST_F(Sheets, StampsNewEditDelete) {
+  ui::testing::TestPrinter p("089", u"sheet stamps");
+  SettingsRecord out = Filled(0);
+  // New: the name and the text are needed; a date where the text goes asks.
+  platform::headless::QueueDialogScript([](DialogView& d) {
+    EXPECT_EQ(d.Caption(), u"ｽﾀﾝﾌﾟ/日付");
+    EXPECT_EQ(d.Text(resources::kStampName), u"");
+    EXPECT_TRUE(d.Checked(resources::kStampTextOn));
+    EXPECT_FALSE(d.Press(IDOK));
+    EXPECT_EQ(LastBox().text, u"ｽﾀﾝﾌﾟ印字する文字列、またはｽﾀﾝﾌﾟ/日付名を正しく設定して下さい。");
+    EXPECT_EQ(LastBox().caption, u"ｽﾀﾝﾌﾟ/日付設定");
+    ASSERT_TRUE(d.Type(resources::kStampName, u"TEST"));
+    EXPECT_FALSE(d.Press(IDOK));  // still no text
+    ASSERT_TRUE(d.Type(resources::kStampText, u"ABC,DEF"));
+    ASSERT_TRUE(d.Click(resources::kStampDateOn));
+    ASSERT_TRUE(d.SelectText(resources::kStampDatePosition, u"右下"));  // the text's place
+    platform::test::QueueMessageBoxAnswers({IDCANCEL});
+    EXPECT_FALSE(d.Press(IDOK));
+    EXPECT_EQ(LastBox().text, u"印刷するｽﾀﾝﾌﾟの位置と日付と時刻の位置が同じです。よろしいですか？");
+    EXPECT_EQ(LastBox().type, MB_OKCANCEL | MB_ICONQUESTION);
+    ASSERT_TRUE(d.SelectText(resources::kStampDatePosition, u"左上"));
+    ASSERT_TRUE(d.Type(resources::kStampTextSize, u"1000"));  // beyond 999
+    EXPECT_TRUE(d.Press(IDOK));
+  });
+  // Edit stamp 0: another text; Cancel of a second edit changes nothing.
+  platform::headless::QueueDialogScript([](DialogView& d) {
+    EXPECT_EQ(d.Text(resources::kStampName), u"CONFIDENTIAL");
+    EXPECT_EQ(d.Text(resources::kStampTextFont), u"Times New Roman");
+    ASSERT_TRUE(d.Type(resources::kStampText, u"SECRET"));
+    EXPECT_TRUE(d.Press(IDOK));
+  });
+  platform::headless::QueueDialogScript([](DialogView& d) {
+    ASSERT_TRUE(d.Type(resources::kStampText, u"LOST"));
+    EXPECT_TRUE(d.Press(IDCANCEL));
+  });
+  RunSheet(p, out, [](SheetView& v) {
+    ASSERT_TRUE(v.SelectPage(kEdit));
+    DialogView page = v.CurrentPage();
+    EXPECT_EQ(page.Items(2863), (std::vector<std::u16string>{u"CONFIDENTIAL", u"マルヒ", u"社外秘",
+                                                             u"DRAFT", u"COPY"}));
+    ASSERT_TRUE(page.Click(2860));
+    EXPECT_EQ(page.Items(2863).size(), 6u);
+    EXPECT_EQ(page.Selection(2863), 5);
+    ASSERT_TRUE(page.Click(2859));
+    // The ZQ1 prints in monochrome (colour mode 2): no colour for the text.
+    EXPECT_EQ(page.Text(resources::kSummaryBox),
+              u"ｽﾀﾝﾌﾟ ： あり\r\nｽﾀﾝﾌﾟ印字する文字列 ：\r\n ABC,DEF \r\n位置 ： 右下  \r\n"
+              u"囲み枠 ： なし  \r\nﾌｫﾝﾄ ： ﾌﾟﾘﾝﾀﾌｫﾝﾄを使用する  \r\n"
+              u"ｻｲｽﾞ ： 999  \r\n角度 ： 0  \r\n濃度 ： 50  \r\n不透明 ： しない\r\n"
+              u"\r\n日付と時刻 ： あり\r\n位置 ： 左上  \r\n色 ： 黒  \r\n書式 ：\r\n"
+              u" YYYY.MM.DD  hh:mm  \r\nﾌｫﾝﾄ ： ﾌﾟﾘﾝﾀﾌｫﾝﾄを使用する  \r\nｻｲｽﾞ ： 10  \r\n");
+    ASSERT_TRUE(page.Select(2863, 0));
+    ASSERT_TRUE(page.Click(2861));
+    ASSERT_TRUE(page.Click(2861));
+    // Delete stamp 1: Cancel keeps it, OK deletes it.
+    ASSERT_TRUE(page.Select(2863, 1));
+    platform::test::QueueMessageBoxAnswers({IDCANCEL, IDOK});
+    ASSERT_TRUE(page.Click(2862));
+    EXPECT_EQ(page.Items(2863).size(), 6u);
+    ASSERT_TRUE(page.Click(2862));
+    EXPECT_EQ(LastBox().text, u"指定されたｽﾀﾝﾌﾟ/日付を削除します。よろしいですか？");
+    EXPECT_EQ(LastBox().caption, u"ｽﾀﾝﾌﾟ/日付設定");
+    EXPECT_EQ(page.Items(2863), (std::vector<std::u16string>{u"CONFIDENTIAL", u"社外秘", u"DRAFT",
+                                                             u"COPY", u"TEST"}));
+    EXPECT_EQ(page.Selection(2863), 1);
+    ASSERT_TRUE(page.Select(2863, 4));
+    EXPECT_TRUE(v.Ok());
+  });
+  EXPECT_EQ(settings::GetI16(out.priv, priv::kStampsel), 4);
+  EXPECT_TRUE(settings::GetU16(out.priv, priv::kPrintOptions) & settings::kOptStampcheck);
+  EXPECT_EQ(GetPrivateProfileIntW(p.name.c_str(), u"STAMPCOUNT", 0,
+                                  settings::DeviceInfoFilePath(false).c_str()),
+            5u);
+  EXPECT_EQ(settings::StampText(settings::ParseStampDefinition(StoredStamp(p.name, 0)).text),
+            u"SECRET");
+  EXPECT_EQ(settings::StampText(settings::ParseStampDefinition(StoredStamp(p.name, 1)).name),
+            u"社外秘");
+  // Text form: on, date, text; name; date place, layout, size; text; text
+  // place, colour, frame, size, density, angle; opaque, date red, text red;
+  // date colour; text font; date font.
+  const std::u16string kFont = u"ﾌﾟﾘﾝﾀﾌｫﾝﾄを使用する";
+  EXPECT_EQ(StoredStamp(p.name, 4), u"1,1,1,TEST\x1B,5,10,10,ABC,DEF\x1B,1,0,0,999,50,0,0,0,0,0," +
+                                        kFont + u"\x1B," + kFont);
+  EXPECT_EQ(StoredStamp(p.name, 5), u"");
+}
+
+// A sheet that ends with Cancel writes no stamp.
+TEST_F(Sheets, StampsOfACancelledSheet) {
+  ui::testing::TestPrinter p("089", u"sheet stamps cancelled");
+  SettingsRecord out = Filled(0);
+  platform::headless::QueueDialogScript([](DialogView& d) {
+    ASSERT_TRUE(d.Type(resources::kStampName, u"N"));
+    ASSERT_TRUE(d.Type(resources::kStampText, u"T"));
+    EXPECT_TRUE(d.Press(IDOK));
+  });
+  RunSheet(p, out, [](SheetView& v) {
+    ASSERT_TRUE(v.SelectPage(kEdit));
+    ASSERT_TRUE(v.CurrentPage().Click(2860));
+    v.Cancel();
+  });
+  EXPECT_EQ(StoredStamp(p.name, 5), u"");
+  EXPECT_EQ(StoredStamp(p.name, 0), u"");
+}
+
+// The second (red) ink is a PrinterType 8 device's: there the stamp and its
+// date can each print in red, stored as the text form's date red and text red.
+TEST_F(Sheets, StampsInRed) {
+  ui::testing::TestPrinter p("044", u"sheet stamps red");
+  SettingsRecord out = Filled(0);
+  platform::headless::QueueDialogScript([](DialogView& d) {
+    ASSERT_TRUE(d.Click(resources::kStampTextRed));
+    ASSERT_TRUE(d.Click(resources::kStampDateOn));
+    ASSERT_TRUE(d.Click(resources::kStampDateRed));
+    EXPECT_TRUE(d.Press(IDOK));
+  });
+  RunSheet(p, out, [](SheetView& v) {
+    ASSERT_EQ(v.PageCount(), 4);
+    ASSERT_TRUE(v.SelectPage(1));  // the options page is the Edit page's
+    DialogView page = v.CurrentPage();
+    ASSERT_TRUE(page.Select(2863, 3));
+    ASSERT_TRUE(page.Click(2861));
+    ASSERT_TRUE(page.Click(2859));
+    EXPECT_NE(page.Text(resources::kSummaryBox).find(u"赤で印刷 ： する\r\n"),
+              std::u16string::npos);
+    EXPECT_TRUE(v.Ok());
+  });
+  settings::StampDefinition stamp = settings::ParseStampDefinition(StoredStamp(p.name, 3));
+  EXPECT_EQ(settings::StampText(stamp.name), u"DRAFT");
+  EXPECT_EQ(stamp.flags, settings::kStampOn | settings::kStampDate | settings::kStampText);
+  EXPECT_EQ(stamp.style & (settings::kStampDateRed | settings::kStampTextRed),
+            settings::kStampDateRed | settings::kStampTextRed);
+  // Elsewhere the red boxes stay off.
+  ui::testing::TestPrinter other("089", u"sheet stamps not red");
+  platform::headless::QueueDialogScript([](DialogView& d) {
+    EXPECT_FALSE(d.Enabled(resources::kStampTextRed));
+    EXPECT_FALSE(d.Enabled(resources::kStampDateRed));
+    EXPECT_TRUE(d.Press(IDCANCEL));
+  });
+  RunSheet(other, out, [](SheetView& v) {
+    ASSERT_TRUE(v.SelectPage(kEdit));
+    ASSERT_TRUE(v.CurrentPage().Click(2861));
+    v.Cancel();
+  });
+}
+
+std::u16string StoredKey(const std::u16string& printer, const char16_t* key) {
+  WCHAR value[MAX_PATH] = {};
+  GetPrivateProfileStringW(printer.c_str(), key, u"-", value, MAX_PATH,
+                           settings::DeviceInfoFilePath(false).c_str());
+  return value;
+}
+
+// Saving to the job binder: the file name's checks, copies other than 1
+// refused, and the request stored when the sheet ends with OK.
+TEST_F(Sheets, PrintMethodDetails) {
+  ui::testing::TestPrinter p("089", u"sheet print method");
+  SettingsRecord out = Filled(0);
+  std::u16string folder = settings::JobBinderFolder();
+  ASSERT_TRUE(settings::RequestJobBinderJob(settings::DeviceInfoFilePath(true), u"sheet other",
+                                            folder, u"", true));
+  HANDLE taken = CreateFileW((folder + u"\\taken.QBX").c_str(), GENERIC_WRITE, 0, nullptr,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(taken, INVALID_HANDLE_VALUE);
+  CloseHandle(taken);
+  platform::headless::QueueDialogScript([](DialogView& d) {
+    EXPECT_EQ(d.Caption(), u"印刷方法の詳細");
+    EXPECT_TRUE(d.Checked(resources::kJobMergeReturn));  // no QBXSEND_RESET yet
+    struct Case {
+      const char16_t* name;
+      std::u16string message;
+    };
+    const Case kCases[] = {
+        {u"a/b", u"ﾌｧｲﾙ名に次の文字は使用できません。\n\\ / : , ; * ? \" < > |"},
+        {u"x|y", u"ﾌｧｲﾙ名に次の文字は使用できません。\n\\ / : , ; * ? \" < > |"},
+        {u"   ", u"ﾌｧｲﾙ名に次の文字は使用できません。\n\\ / : , ; * ? \" < > |"},
+        {u"taken", u"同じ名前のﾌｧｲﾙがすでに存在します。"},
+        // 33 full-width characters are 66 half-width ones.
+        {u"図図図図図図図図図図図図図図図図図図図図図図図図図図図図図図図図図",
+         u"※ﾌｧｲﾙ名は、半角64文字以内で入力してください。"},
+    };
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(platform::WideToUtf8(c.name));
+      ASSERT_TRUE(d.Type(resources::kJobMergeName, c.name));
+      EXPECT_FALSE(d.Press(IDOK));
+      EXPECT_EQ(LastBox().text, c.message);
+    }
+    ASSERT_TRUE(d.Type(resources::kJobMergeName, std::u16string(70, u'n')));
+    EXPECT_EQ(d.Text(resources::kJobMergeName).size(), 64u);
+    ASSERT_TRUE(d.Click(resources::kJobMergeReturn));
+    ASSERT_TRUE(d.Click(resources::kRestoreDefaults));
+    EXPECT_EQ(d.Text(resources::kJobMergeName), u"");
+    EXPECT_TRUE(d.Checked(resources::kJobMergeReturn));
+    ASSERT_TRUE(d.Type(resources::kJobMergeName, u"plan 1"));
+    ASSERT_TRUE(d.Click(resources::kJobMergeReturn));
+    EXPECT_TRUE(d.Press(IDOK));
+  });
+  RunSheet(p, out, [](SheetView& v) {
+    DialogView page = v.CurrentPage();
+    EXPECT_EQ(page.Items(resources::kPrintMethod),
+              (std::vector<std::u16string>{u"通常印刷", u"Quillboxに保存"}));
+    EXPECT_EQ(page.Selection(resources::kPrintMethod), 0);
+    EXPECT_FALSE(page.Enabled(resources::kPrintMethodDetails));
+    EXPECT_FALSE(page.Enabled(resources::kAuthenticationButton));  // no bit 21
+    ASSERT_TRUE(page.Select(resources::kPrintMethod, 1));
+    ASSERT_TRUE(page.Click(resources::kPrintMethodDetails));
+    ExpectRefused(v, 1110, u"2", u"Quillboxに保存する場合、印刷部数は1部にしてください。",
+                  u"印刷部数 設定ｴﾗｰ", u"1");
+    EXPECT_TRUE(v.Ok());
+  });
+  EXPECT_EQ(out.pub.dmCopies, 1);
+  EXPECT_EQ(StoredKey(p.name, u"QBXSEND"), u"1");
+  EXPECT_EQ(StoredKey(p.name, u"QBXSEND_RESET"), u"0");
+  EXPECT_EQ(StoredKey(p.name, u"JobMergeFile"), u"plan 1");
+  EXPECT_EQ(StoredKey(p.name, u"JobMergeLastFile"), u"plan 1");
+  EXPECT_EQ(StoredKey(p.name, u"JobMergePath"), folder);
+  // The next sheet shows the request; printing normally again keeps the
+  // last name for the ZQ1's page table (bit 19).
+  platform::headless::QueueDialogScript([](DialogView& d) {
+    EXPECT_EQ(d.Text(resources::kJobMergeName), u"plan 1");
+    EXPECT_FALSE(d.Checked(resources::kJobMergeReturn));
+    EXPECT_TRUE(d.Press(IDCANCEL));
+  });
+  RunSheet(p, out, [](SheetView& v) {
+    DialogView page = v.CurrentPage();
+    EXPECT_EQ(page.Selection(resources::kPrintMethod), 1);
+    ASSERT_TRUE(page.Click(resources::kPrintMethodDetails));
+    ASSERT_TRUE(page.Select(resources::kPrintMethod, 0));
+    EXPECT_TRUE(v.Ok());
+  });
+  EXPECT_EQ(StoredKey(p.name, u"QBXSEND"), u"0");
+  EXPECT_EQ(StoredKey(p.name, u"JobMergeLastFile"), u"plan 1");
+}
+
+// With user authentication on, applying needs a login user name.
+TEST_F(Sheets, UserAuthentication) {
+  ui::testing::TestPrinter p("095", u"sheet login");
+  DWORD on = 1;
+  ASSERT_EQ(SetPrinterDataW(p.handle, u"Authentication", REG_DWORD, reinterpret_cast<BYTE*>(&on),
+                            sizeof on),
+            ERROR_SUCCESS);
+  SettingsRecord out = Filled(0);
+  platform::headless::QueueDialogScript([](DialogView& d) {
+    EXPECT_EQ(d.Caption(), u"ﾕｰｻﾞｰ認証");
+    EXPECT_FALSE(d.Text(resources::kAuthUser).empty());  // the current user
+    ASSERT_TRUE(d.Type(resources::kAuthUser, u""));
+    EXPECT_TRUE(d.Press(IDOK));
+  });
+  platform::headless::QueueDialogScript([](DialogView& d) {
+    ASSERT_TRUE(d.Type(resources::kAuthUser, u"taro"));
+    ASSERT_TRUE(d.Type(resources::kAuthPassword, u"secret"));
+    EXPECT_TRUE(d.Press(IDOK));
+  });
+  RunSheet(p, out, [](SheetView& v) {
+    DialogView page = v.CurrentPage();
+    ASSERT_TRUE(page.Enabled(resources::kAuthenticationButton));
+    ASSERT_TRUE(page.Click(resources::kAuthenticationButton));
+    platform::test::ClearMessageBoxes();
+    EXPECT_FALSE(v.Ok());
+    ASSERT_EQ(platform::test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(LastBox().text, u"ﾛｸﾞｲﾝﾕｰｻﾞｰ名が正しくありません。");
+    ASSERT_TRUE(page.Click(resources::kAuthenticationButton));
+    EXPECT_TRUE(v.Ok());
+  });
+}
+
+// The custom computation: each axis rounded half up, clamped to 20 to 400 %,
+// the smaller axis wins; a size of 0 gives 100 %.
+TEST(CustomScale, Rounding) {
+  struct Case {
+    const char* name;
+    long w, l, pw, pl;
+    bool tenths;
+    long scale;
+  };
+  const Case kCases[] = {
+      {"same size", 841, 1189, 841, 1189, false, 100},
+      {"33.3 % rounds down", 1000, 1000, 333, 2000, false, 33},
+      {"33.5 % rounds up", 1000, 1000, 335, 2000, false, 34},
+      {"tenths", 1000, 1000, 335, 2000, true, 340},
+      {"length is smaller", 1000, 1000, 2000, 449, false, 45},
+      {"below 20 %", 1000, 1000, 100, 100, true, 200},
+      {"above 400 %", 100, 100, 5000, 5000, false, 400},
+      {"no paper", 1000, 1000, 0, 1000, true, 1000},
+      {"no drawing", 0, 1000, 1000, 1000, false, 100},
+      {"A0 drawing on A3 paper", 841000, 1189000, 297000, 420000, false, 35},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ui::pages::CustomScale(c.w, c.l, c.pw, c.pl, c.tenths), c.scale);
+  }
+}
+
+// A printer of PrinterType 0 stops the automatic scale at 200 %.
+TEST_F(Sheets, AutomaticScaleOfPrinterTypeZero) {
+  std::string path =
+      PatchedDescription("095", "*PrinterType: \"2\"", "*PrinterType: \"0\"", "KX-M095-type0.ppd");
+  ui::testing::TestPrinter p(path, u"sheet auto scale type 0");
+  SettingsRecord out = Filled(0);
+  RunSheet(p, out, [](SheetView& v) {
+    DialogView page = v.CurrentPage();
+    ASSERT_TRUE(page.SelectText(1105, u"A5"));
+    ASSERT_TRUE(page.SelectText(1104, u"12 x 18 in"));  // 201 % in the table
+    EXPECT_EQ(page.Text(1111), u"200");
+    v.Cancel();
+  });
+}
+
+// A custom drawing size on a roll printer with custom sizes (PrinterFunction
+// bit 5) takes the custom computation: 1000 x 1000 mm on A3 (297 x 420 mm)
+// is 29.7 % across and 42.0 % along, rounded to 30 and 42, the smaller wins.
+TEST_F(Sheets, AutomaticScaleOfACustomDrawing) {
+  ui::testing::TestPrinter p("089", u"sheet auto scale custom");
+  SettingsRecord in = DriverDefaults(p), out = Filled(0);
+  in.pub.dmPaperSize = 256;
+  settings::SetI16(in.priv, priv::kFreeYoko, 1000);
+  settings::SetI16(in.priv, priv::kFreeTate, 1000);
+  platform::headless::QueueSheetScript([](SheetView& v) {
+    DialogView page = v.CurrentPage();
+    if (!page.Checked(2855)) {
+      ASSERT_TRUE(page.Click(2855));
+    }
+    ASSERT_TRUE(page.SelectText(1104, u"A3"));
+    EXPECT_EQ(page.Text(1111), u"30.0");
+    v.Cancel();
+  });
+  (void)DrvDocumentProperties(nullptr, p.handle, p.name.data(), &out.pub, &in.pub, kPrompt);
+}
+
+// On model 8, the folding unit and a paper the description rules out for it
+// ask on apply: Cancel stays on the page, OK goes on.
+TEST_F(Sheets, FoldingUnitAndPaper) {
+  std::string path = PatchedDescription("089", "*LanguageLevel: \"89\"", "*LanguageLevel: \"8\"",
+                                        "KX-M089-model8.ppd");
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string description = text.str();
+  const std::string from = "*OutputBin FoldJava/", to = "*OutputBin Folding/";
+  ASSERT_NE(description.find(from), std::string::npos);
+  description.replace(description.find(from), from.size(), to);
+  description += "*UIConstraints: *OutputBin Folding *PageSize A0\r\n";
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << description;
+  ui::testing::TestPrinter p(path, u"sheet folding");
+  SettingsRecord out = Filled(0);
+  RunSheet(p, out, [](SheetView& v) {
+    DialogView page = v.CurrentPage();
+    ASSERT_EQ(page.Items(1004).size(), 4u);
+    ASSERT_TRUE(page.Select(1004, 3));  // the folding unit
+    ASSERT_TRUE(page.SelectText(1105, u"A1"));
+    platform::test::ClearMessageBoxes();
+    EXPECT_TRUE(v.Apply());  // A1 folds
+    EXPECT_TRUE(platform::test::MessageBoxes().empty());
+    ASSERT_TRUE(page.SelectText(1105, u"A0"));
+    platform::test::QueueMessageBoxAnswers({IDCANCEL, IDOK});
+    EXPECT_FALSE(v.Ok());
+    ASSERT_EQ(platform::test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(LastBox().caption, u"折り機、用紙ｻｲｽﾞ設定");
+    EXPECT_EQ(LastBox().text.substr(0, 12), u"現在のﾄﾚｲに設定されて");
+    EXPECT_EQ(LastBox().type, MB_OKCANCEL | MB_ICONEXCLAMATION);
+    EXPECT_TRUE(v.Ok());
+  });
+  EXPECT_EQ(out.pub.dmPaperSize, 267);  // A0
 }
 
 TEST_F(Sheets, PrinterSheet) {

@@ -1,5 +1,5 @@
 // The Print quality page: font, black text, position correction, bold,
-// resolution, and the line-type sub-dialog with its length checks.
+// resolution, and the line-type, line-attribute and image-data sub-dialogs.
 #include <algorithm>
 #include <array>
 
@@ -13,7 +13,7 @@ namespace {
 namespace priv = settings::priv;
 
 constexpr int kFont = 1113, kCharBlack = 2599, kFontCom = 2916, kSuperBold = 2915;
-constexpr int kResolution = 1109, kLineType = 2601, kLineAttributes = 1125;
+constexpr int kResolution = 1109, kLineType = 2601, kLineAttributes = 1125, kImageData = 2796;
 constexpr long kMinLength = 1, kMaxLength = 100;  // millimetres
 
 // The four line types: check and length fields, their names in the summary.
@@ -209,6 +209,74 @@ INT_PTR AttributeDialogProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) 
   }
 }
 
+// The image-data sub-dialog. The image print methods: 0 prints images as they
+// come, 1 to 3 reduce them to a half, a third or a quarter.
+constexpr const char16_t* kShrinkNames[] = {u"標準", u"縮小 (1/2)", u"縮小 (1/3)", u"縮小 (1/4)"};
+
+void EnableImageAll(HWND d) {
+  bool all = IsDlgButtonChecked(d, resources::kImageAll) == BST_CHECKED;
+  EnableWindow(GetDlgItem(d, resources::kImageAllSystem), all);
+  EnableWindow(GetDlgItem(d, resources::kImageAllDriver), all);
+}
+
+void FillImageData(HWND d, const settings::SettingsRecord& r) {
+  SendDlgItemMessageW(d, resources::kImageShrink, CB_RESETCONTENT, 0, 0);
+  for (std::size_t n = 0; n < std::size(kShrinkNames); ++n)
+    AddItem(d, resources::kImageShrink, kShrinkNames[n], static_cast<LPARAM>(n));
+  int shrink = settings::GetI16(r.priv, priv::kShrinkimage);
+  SendDlgItemMessageW(d, resources::kImageShrink, CB_SETCURSEL,
+                      shrink >= 0 && shrink <= 3 ? static_cast<WPARAM>(shrink) : WPARAM(-1), 0);
+  std::uint16_t options = settings::GetU16(r.priv, priv::kPrintOptions);
+  CheckRadioButton(d, resources::kImageGrayPrinter, resources::kImageGrayDriver,
+                   options & settings::kOptModetype1 ? resources::kImageGrayPrinter
+                                                     : resources::kImageGrayDriver);
+  CheckDlgButton(d, resources::kImageAll,
+                 options & settings::kOptImageprint ? BST_CHECKED : BST_UNCHECKED);
+  CheckRadioButton(
+      d, resources::kImageAllSystem, resources::kImageAllDriver,
+      options & settings::kOptModetype3 ? resources::kImageAllDriver : resources::kImageAllSystem);
+  CheckDlgButton(d, resources::kImageRed,
+                 settings::GetI32(r.priv, priv::kPenimage) ? BST_CHECKED : BST_UNCHECKED);
+  EnableImageAll(d);
+}
+
+void AcceptImageData(HWND d, UiState& s) {
+  int shrink = ComboSelection(d, resources::kImageShrink);
+  if (shrink >= 0) SetI16(s, priv::kShrinkimage, shrink);
+  auto ticked = [d](int id) { return IsDlgButtonChecked(d, id) == BST_CHECKED; };
+  SetOption(s, settings::kOptModetype1, ticked(resources::kImageGrayPrinter));
+  SetOption(s, settings::kOptImageprint, ticked(resources::kImageAll));
+  SetOption(s, settings::kOptModetype3, ticked(resources::kImageAllDriver));
+  SetI32(s, priv::kPenimage, ticked(resources::kImageRed));
+}
+
+INT_PTR ImageDataProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(d, DWLP_USER, lParam);
+    FillImageData(d, reinterpret_cast<UiState*>(lParam)->working);
+    return TRUE;
+  }
+  auto* s = reinterpret_cast<UiState*>(GetWindowLongPtrW(d, DWLP_USER));
+  if (message != WM_COMMAND || s == nullptr) return FALSE;
+  switch (wParam & 0xFFFF) {
+    case IDOK:
+      AcceptImageData(d, *s);
+      EndDialog(d, IDOK);
+      return TRUE;
+    case IDCANCEL:
+      EndDialog(d, IDCANCEL);
+      return TRUE;
+    case resources::kImageAll:
+      EnableImageAll(d);
+      return TRUE;
+    case resources::kRestoreDefaults:
+      FillImageData(d, Defaults(*s));
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
 void Command(HWND page, UiState& s, int id, WORD code) {
   switch (id) {
     case kFont:
@@ -239,6 +307,15 @@ void Command(HWND page, UiState& s, int id, WORD code) {
       LineDialog p{&s};
       if (DialogBoxParamW(LibraryModule(), MAKEINTRESOURCEW(resources::kLineTypeDialog), page,
                           &LineDialogProc, reinterpret_cast<LPARAM>(&p)) != IDOK) {
+        s.working = before;
+      }
+      return;
+    }
+    case kImageData: {
+      if (code != BN_CLICKED) return;
+      settings::SettingsRecord before = s.working;
+      if (DialogBoxParamW(LibraryModule(), MAKEINTRESOURCEW(resources::kImageDataDialog), page,
+                          &ImageDataProc, reinterpret_cast<LPARAM>(&s)) != IDOK) {
         s.working = before;
       }
       return;
