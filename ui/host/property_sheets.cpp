@@ -7,6 +7,7 @@
 #include "ui/host/document_properties.h"
 #include "ui/host/host_state.h"
 #include "ui/host/printer_access.h"
+#include "ui/host/sheet_store.h"
 #include "ui/host/ui_state.h"
 #include "ui/host/user_code.h"
 #include "ui/pages/pages.h"
@@ -92,6 +93,7 @@ LONG InitDocumentSheet(PROPSHEETUI_INFO* info) {
     FreeUiState(s);
     return -1;
   }
+  ReadSheetStore(*s);
   s->opening = s->working;
   info->UserData = reinterpret_cast<ULONG_PTR>(s);
   return 1;
@@ -132,6 +134,7 @@ LONG DestroyDocumentSheet(PROPSHEETUI_INFO* info, UiState& s) {
     WriteOutput(s);
     info->Result = CPSUI_OK;
     StoreAcceptedUserId(s);
+    SaveSheetStore(s);
   }
   FreeUiState(&s);
   info->UserData = 0;
