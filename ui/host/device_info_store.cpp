@@ -343,12 +343,36 @@ const char16_t* LoadedPaperName(std::int32_t code) {
 
 Key UserSizeKey(std::size_t number) { return Numbered(u"USER", number); }
 
-// One line per tray whose bit is set, by the option's display text.
-std::u16string TrayLines(const settings::Description& d, std::uint16_t which, std::uint32_t bits) {
-  settings::Feature f = d.Predefined(which);
+// One hexadecimal token of a tray-mask text ("0x" prefix allowed); false when
+// it is empty or not hexadecimal.
+bool ReadHexToken(std::string_view text, std::uint32_t* value) {
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    text.remove_prefix(2);
+  if (text.empty() || text.size() > 8) return false;
+  std::uint32_t v = 0;
+  for (char c : text) {
+    int digit = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
+    if (digit < 0) return false;
+    v = v * 16 + static_cast<std::uint32_t>(digit);
+  }
+  *value = v;
+  return true;
+}
+
+// Display text of a feature's option without the number after "^".
+std::u16string ShortText(settings::Feature f, int n) {
+  std::u16string text = settings::OptionText(f, n);
+  return text.substr(0, text.find(u'^'));
+}
+
+// One line per tray whose bit is set, by the tray's display name.
+std::u16string TrayLines(const std::vector<TrayChoice>& trays, std::uint32_t bits) {
   std::u16string lines;
-  for (int n = 0; f && n < f.OptionCount() && n < 16; ++n) {
-    if (bits & (1u << n)) lines += u" " + settings::OptionText(f, n) + u"\r\n";
+  for (const TrayChoice& t : trays) {
+    if (bits & t.bit) lines += u" " + t.name + u"\r\n";
   }
   return lines.empty() ? u" なし\r\n" : lines;
 }
@@ -658,8 +682,8 @@ void WriteUserSizes(const std::u16string& file, const std::u16string& section,
 
 std::u16string InitialSettingsSummary(const settings::Description& d, const DeviceInfo& info) {
   if (d.PrinterFunction() & kFunctionTrays) {
-    std::u16string t = u"給紙ﾄﾚｲ設定 ：\r\n" + TrayLines(d, settings::kInputSlot, info.inputTray);
-    t += u"排紙ﾄﾚｲ設定 ：\r\n" + TrayLines(d, settings::kOutputBin, info.outputTray);
+    std::u16string t = u"給紙ﾄﾚｲ設定 ：\r\n" + TrayLines(InputTrayChoices(d), info.inputTray);
+    t += u"排紙ﾄﾚｲ設定 ：\r\n" + TrayLines(OutputTrayChoices(d), info.outputTray);
     return t + u"ﾌﾟﾘﾝﾀ選択 ：" + (info.colorType == 0 ? u" ﾓﾉｸﾛ機" : u" ｶﾗｰ機");
   }
   std::u16string text = u"装着ｵﾌﾟｼｮﾝ：\r\n";
@@ -674,6 +698,45 @@ std::u16string InitialSettingsSummary(const settings::Description& d, const Devi
   for (const LoadedRoll& roll : LoadedRolls(info))
     text += u"ﾛｰﾙ紙" + Decimal(roll.roll) + u"：" + u" " + roll.paper + u"\r\n";
   return text;
+}
+
+std::vector<TrayChoice> InputTrayChoices(const settings::Description& d) {
+  settings::Feature f = d.Predefined(settings::kDeviceOption);
+  std::vector<TrayChoice> trays;
+  std::uint32_t mask = 0, bits = 0, taken = 0;
+  // The first option ("None") names no tray.
+  for (int n = 1; f && n < f.OptionCount(); ++n) {
+    std::string_view text = f.OptionAt(n).Value();
+    std::size_t slash = text.find('/');
+    if (slash != std::string_view::npos) {
+      std::string_view rest = text.substr(slash + 1);
+      std::size_t comma = rest.find(',');
+      std::size_t end = rest.find('/');
+      if (comma != std::string_view::npos && (end == std::string_view::npos || comma < end)) {
+        (void)ReadHexToken(rest.substr(0, comma), &mask);
+        rest = rest.substr(comma + 1);
+        end = rest.find('/');
+      }
+      if (end != std::string_view::npos) (void)ReadHexToken(rest.substr(0, end), &bits);
+    }
+    for (std::uint32_t b = 0; b < 16; ++b) {
+      std::uint32_t bit = 1u << b;
+      if (!(bits & bit) || (taken & bit)) continue;
+      taken |= bit;
+      trays.push_back({static_cast<std::uint16_t>(bit), ShortText(f, n)});
+    }
+  }
+  std::sort(trays.begin(), trays.end(),
+            [](const TrayChoice& a, const TrayChoice& b) { return a.bit < b.bit; });
+  return trays;
+}
+
+std::vector<TrayChoice> OutputTrayChoices(const settings::Description& d) {
+  settings::Feature f = d.Predefined(settings::kOutputBin);
+  std::vector<TrayChoice> trays;
+  for (int n = 0; f && n < f.OptionCount() && n < 16; ++n)
+    trays.push_back({static_cast<std::uint16_t>(1u << n), ShortText(f, n)});
+  return trays;
 }
 
 std::vector<LoadedRoll> LoadedRolls(const DeviceInfo& info) {

@@ -165,6 +165,19 @@ void WriteUserSizes(const std::u16string& file, const std::u16string& section,
 // texts) and, on roll printers, one line per loaded roll with its paper.
 std::u16string InitialSettingsSummary(const settings::Description& d, const DeviceInfo& info);
 
+// A tray of a printer whose options are trays: its bit in the store's (and the
+// record's) tray set and its display name. Input trays are the tray bits of
+// the DeviceOption options' value texts ("prefix/mask,trays/", mask and trays
+// carried over from the option before when a text has none), each bit named
+// by the first option that has it; output trays are the OutputBin options, bit
+// n for option n.
+struct TrayChoice {
+  std::uint16_t bit = 0;
+  std::u16string name;
+};
+std::vector<TrayChoice> InputTrayChoices(const settings::Description& d);
+std::vector<TrayChoice> OutputTrayChoices(const settings::Description& d);
+
 // A roll the device reports loaded: its number (1 to 99) and its paper.
 struct LoadedRoll {
   int roll = 0;

@@ -156,6 +156,47 @@ TEST_F(InitialPage, OptionsOfAUserWithoutRightsGoIntoTheIniFile) {
   EXPECT_EQ(InitialSummaryOf(p), expected);
 }
 
+// On a printer whose options are trays the option configuration sets the
+// trays and the colour type; saving them ends the notice about unknown trays.
+TEST_F(InitialPage, TraysOfTheOptionConfiguration) {
+  TestPrinter p("103", u"initial trays");
+  platform::headless::QueueDialogScript([](DialogView& d) {
+    // The tray bits of the device options: Tray1 0x2, Tray2 0x4, Tray3 (and
+    // Tray3B after it) 0x8, Hand 0x20.
+    EXPECT_EQ(d.Text(resources::kInTrayCheck + 3), u"手差し");
+    EXPECT_FALSE(d.Enabled(resources::kInTrayCheck + 4));
+    EXPECT_EQ(d.Text(resources::kOutTrayCheck + 1), u"上排紙ﾄﾚｲ");
+    EXPECT_FALSE(d.Enabled(resources::kOptionCheck));
+    auto set = [&](int id, bool on) {
+      if (d.Checked(id) != on) {
+        EXPECT_TRUE(d.Click(id));
+      }
+    };
+    for (int i = 0; i < 4; ++i) set(resources::kInTrayCheck + i, i == 0 || i == 2);
+    set(resources::kOutTrayCheck + 0, false);
+    set(resources::kOutTrayCheck + 1, true);
+    ASSERT_TRUE(d.Click(resources::kMonoRadio));
+    EXPECT_TRUE(d.Press(IDOK));
+  });
+  const std::u16string expected =
+      u"給紙ﾄﾚｲ設定 ：\r\n ﾄﾚｲ1\r\n ﾄﾚｲ3\r\n排紙ﾄﾚｲ設定 ：\r\n 上排紙ﾄﾚｲ\r\nﾌﾟﾘﾝﾀ選択 ： ﾓﾉｸﾛ機";
+  SettingsRecord out;
+  std::u16string summary;
+  RunSheet(p, out, [&](SheetView& v) {
+    ASSERT_TRUE(v.SelectPage(kInitial));
+    ASSERT_TRUE(v.CurrentPage().Click(2573));
+    summary = v.CurrentPage().Text(resources::kSummaryBox);
+    EXPECT_TRUE(v.Ok());
+  });
+  EXPECT_EQ(summary, expected);
+  // The record follows: tray bits and the monochrome flag.
+  EXPECT_EQ(settings::GetU32(out.priv, priv::kInputtray), 0xAu);
+  EXPECT_EQ(settings::GetU32(out.priv, priv::kOutputtray), 0x2u);
+  EXPECT_TRUE(settings::GetU16(out.priv, priv::kDeviceFlags) & settings::kDevPrintertype);
+  EXPECT_EQ(IniKey(p, u"OptionMessage"), u"1");
+  EXPECT_EQ(InitialSummaryOf(p), expected);
+}
+
 // Registration keeps named sizes; a length or width outside 148-6000 /
 // 105-6000 mm is refused with message 5364 and stays for correction. The sizes
 // reach "USER1" on at the sheet's end.

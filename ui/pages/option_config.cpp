@@ -18,6 +18,8 @@ struct ConfigDialog {
   DeviceInfoPlace place;
   DeviceInfo info;
   bool asked;  // the device answered the button
+  // The trays of the check boxes, in order.
+  std::vector<TrayChoice> in, out;
 };
 
 bool Trays(const ConfigDialog& c) { return c.place.printerFunction & kFunctionTrays; }
@@ -28,17 +30,6 @@ void SetCheck(HWND d, int id, const std::u16string* text, bool checked, bool may
   SetDlgItemTextW(d, id, text ? text->c_str() : u"");
   EnableWindow(GetDlgItem(d, id), text != nullptr && mayChange);
   CheckDlgButton(d, id, text && checked ? BST_CHECKED : BST_UNCHECKED);
-}
-
-// The names of a feature's first ten options, without the number after "^".
-std::vector<std::u16string> OptionNames(const settings::Description& d, std::uint16_t which) {
-  settings::Feature f = d.Predefined(which);
-  std::vector<std::u16string> names;
-  for (int n = 0; f && n < f.OptionCount() && n < kConfigChecks; ++n) {
-    std::u16string text = settings::OptionText(f, n);
-    names.push_back(text.substr(0, text.find(u'^')));
-  }
-  return names;
 }
 
 // The display text of a device option: its translation, else its name.
@@ -60,16 +51,14 @@ void Fill(HWND d, const ConfigDialog& c) {
     SetCheck(d, resources::kOptionCheck + i, has ? &text : nullptr,
              has && c.info.options[n].installed == 1, may);
   }
-  std::vector<std::u16string> in =
-      trays ? OptionNames(desc, settings::kInputSlot) : std::vector<std::u16string>();
-  std::vector<std::u16string> out =
-      trays ? OptionNames(desc, settings::kOutputBin) : std::vector<std::u16string>();
   for (int i = 0; i < kConfigChecks; ++i) {
     auto n = static_cast<std::size_t>(i);
-    SetCheck(d, resources::kInTrayCheck + i, n < in.size() ? &in[n] : nullptr,
-             (c.info.inputTray >> i) & 1u, may);
-    SetCheck(d, resources::kOutTrayCheck + i, n < out.size() ? &out[n] : nullptr,
-             (c.info.outputTray >> i) & 1u, may);
+    const TrayChoice* in = n < c.in.size() ? &c.in[n] : nullptr;
+    const TrayChoice* out = n < c.out.size() ? &c.out[n] : nullptr;
+    SetCheck(d, resources::kInTrayCheck + i, in ? &in->name : nullptr,
+             in && (c.info.inputTray & in->bit), may);
+    SetCheck(d, resources::kOutTrayCheck + i, out ? &out->name : nullptr,
+             out && (c.info.outputTray & out->bit), may);
   }
   CheckRadioButton(d, resources::kMonoRadio, resources::kColorRadio,
                    c.info.colorType == 0 ? resources::kMonoRadio : resources::kColorRadio);
@@ -87,17 +76,16 @@ void Take(HWND d, ConfigDialog& c) {
       c.info.options[n].installed = Ticked(d, resources::kOptionCheck + static_cast<int>(n));
     return;
   }
-  auto bits = [&](int first, std::uint16_t value) {
-    for (int i = 0; i < kConfigChecks; ++i) {
-      if (!IsWindowEnabled(GetDlgItem(d, first + i))) continue;
-      auto bit = static_cast<std::uint16_t>(1u << i);
-      value = Ticked(d, first + i) ? static_cast<std::uint16_t>(value | bit)
-                                   : static_cast<std::uint16_t>(value & ~bit);
+  auto bits = [&](int first, const std::vector<TrayChoice>& trays, std::uint16_t value) {
+    for (std::size_t n = 0; n < trays.size() && n < kConfigChecks; ++n) {
+      std::uint16_t bit = trays[n].bit;
+      value = Ticked(d, first + static_cast<int>(n)) ? static_cast<std::uint16_t>(value | bit)
+                                                     : static_cast<std::uint16_t>(value & ~bit);
     }
     return value;
   };
-  c.info.inputTray = bits(resources::kInTrayCheck, c.info.inputTray);
-  c.info.outputTray = bits(resources::kOutTrayCheck, c.info.outputTray);
+  c.info.inputTray = bits(resources::kInTrayCheck, c.in, c.info.inputTray);
+  c.info.outputTray = bits(resources::kOutTrayCheck, c.out, c.info.outputTray);
   c.info.colorType = Ticked(d, resources::kColorRadio) ? 1 : 0;
 }
 
@@ -144,7 +132,11 @@ INT_PTR ConfigProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 bool EditOptionConfiguration(HWND page, UiState& s) {
-  ConfigDialog c{&s, SheetStorePlace(s), s.deviceInfo, false};
+  ConfigDialog c{&s, SheetStorePlace(s), s.deviceInfo, false, {}, {}};
+  if (Trays(c)) {
+    c.in = InputTrayChoices(DescriptionOf(s));
+    c.out = OutputTrayChoices(DescriptionOf(s));
+  }
   INT_PTR answer =
       DialogBoxParamW(LibraryModule(), MAKEINTRESOURCEW(resources::kOptionConfigDialog), page,
                       &ConfigProc, reinterpret_cast<LPARAM>(&c));
