@@ -117,6 +117,15 @@ struct RegisterDialog {
   std::vector<UserSize> sizes;
 };
 
+// Size `n` (from 0) of the built-in table that stands where nothing is
+// registered: "不定形ｻｲｽﾞ1" to "不定形ｻｲｽﾞ10", 200 mm square, 500 mm on roll
+// printers, fed from the manual tray.
+UserSize BuiltInSize(const UiState& s, std::size_t n) {
+  settings::Description d = DescriptionOf(s);
+  int side = d.PrinterType() == 3 ? 500 : 200;
+  return {DefaultUserSizeSource(d), side, side, u"不定形ｻｲｽﾞ" + Num(static_cast<long>(n) + 1)};
+}
+
 std::u16string SizeText(const UserSize& size) {
   return size.name + u"(" + Num(size.first) + u" x " + Num(size.second) + u"mm)";
 }
@@ -185,6 +194,7 @@ void RegisterCommand(HWND d, RegisterDialog& r, int id, WORD code) {
       return;
     case resources::kRestoreDefaults:
       r.sizes.clear();
+      for (std::size_t n = 0; n < kMaxUserSizes; ++n) r.sizes.push_back(BuiltInSize(*r.s, n));
       FillList(d, r, -1);
       return;
     default:
@@ -215,9 +225,7 @@ INT_PTR RegisterProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
 bool EditCustomSize(HWND page, UiState& s, bool paper, int code) {
   if (code >= settings::kPaperUserFirst && code <= settings::kPaperUserLast) {
     auto n = static_cast<std::size_t>(code - settings::kPaperUserFirst);
-    // A size no longer registered keeps the values the record has.
-    if (n >= s.customSizes.size()) return true;
-    const UserSize& size = s.customSizes[n];
+    UserSize size = n < s.customSizes.size() ? s.customSizes[n] : BuiltInSize(s, n);
     StoreSize(s, paper, code, size.first, size.second);
     return true;
   }
@@ -246,9 +254,13 @@ std::vector<CustomPaperEntry> CustomPaperEntries(const UiState& s) {
   bool free = HasFunction(s, 5) && !HasFunction(s, 13);
   if (free || HasFunction(s, 18)) entries.push_back({u"不定形ｻｲｽﾞ...", settings::kPaperOsUser});
   if (!HasFunction(s, 18)) return entries;
-  for (std::size_t n = 0; n < s.customSizes.size() && n < kMaxUserSizes; ++n) {
-    entries.push_back({SizeText(s.customSizes[n]),
-                       static_cast<std::int16_t>(settings::kPaperUserFirst + static_cast<int>(n))});
+  // The ten user sizes: the registered ones by name and sides, the built-in
+  // ones after them by name.
+  for (std::size_t n = 0; n < kMaxUserSizes; ++n) {
+    std::u16string name =
+        n < s.customSizes.size() ? SizeText(s.customSizes[n]) : BuiltInSize(s, n).name;
+    entries.push_back(
+        {name, static_cast<std::int16_t>(settings::kPaperUserFirst + static_cast<int>(n))});
   }
   return entries;
 }

@@ -5,6 +5,7 @@
 // and version sub-dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -241,11 +242,13 @@ TEST_F(InitialPage, CustomSizeRegistration) {
     ASSERT_TRUE(v.SelectPage(kInitial));
     ASSERT_TRUE(v.CurrentPage().Click(2852));
     ASSERT_TRUE(v.SelectPage(kBasic));
-    // The Basic page offers them after the free size.
+    // The Basic page offers them after the free size, then the built-in sizes.
     std::vector<std::u16string> sizes = v.CurrentPage().Items(1105);
-    ASSERT_GE(sizes.size(), 3u);
-    EXPECT_EQ(sizes[sizes.size() - 3], u"不定形ｻｲｽﾞ...");
-    EXPECT_EQ(sizes.back(), u"不定形ｻｲｽﾞ2(6000 x 148mm)");
+    auto free = std::find(sizes.begin(), sizes.end(), u"不定形ｻｲｽﾞ...");
+    ASSERT_EQ(sizes.end() - free, 11);
+    EXPECT_EQ(free[1], u"長尺(105 x 6000mm)");
+    EXPECT_EQ(free[2], u"不定形ｻｲｽﾞ2(6000 x 148mm)");
+    EXPECT_EQ(free[3], u"不定形ｻｲｽﾞ3");
     EXPECT_TRUE(v.Ok());
   });
   // The source is the manual tray's number (265).
@@ -306,6 +309,21 @@ TEST_F(InitialPage, CustomSizeReachesTheRecord) {
   EXPECT_EQ(std::u16string(out.pub.dmFormName), u"OSUSER");
   EXPECT_EQ(settings::GetI16(out.priv, priv::kFreeTate), 1500);
   EXPECT_EQ(settings::GetI16(out.priv, priv::kFreeYoko), 600);
+}
+
+// A user size that nobody registered is the built-in one: 500 mm square on a
+// roll printer, no question asked.
+TEST_F(InitialPage, BuiltInUserSizeOnTheBasicPage) {
+  TestPrinter p("089", u"initial built-in size");
+  SettingsRecord out;
+  RunSheet(p, out, [](SheetView& v) {
+    ASSERT_TRUE(v.CurrentPage().SelectText(1105, u"不定形ｻｲｽﾞ3"));
+    EXPECT_TRUE(v.Ok());
+  });
+  EXPECT_EQ(out.pub.dmPaperSize, 386);
+  EXPECT_EQ(std::u16string(out.pub.dmFormName), u"USER3");
+  EXPECT_EQ(settings::GetI16(out.priv, priv::kFreeTate), 500);
+  EXPECT_EQ(settings::GetI16(out.priv, priv::kFreeYoko), 500);
 }
 
 // The user code confirmed in its sub-dialog is kept for the user at once; the
