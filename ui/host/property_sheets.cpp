@@ -151,6 +151,8 @@ LONG InitPrinterSheet(PROPSHEETUI_INFO* info) {
   SetSheetFlags(*s);
   s->mayChange = !(h->Flags & DPS_NOPERMISSION);
   if (d.PrinterFunction() & kFunctionTrayNotice) TrayNotice(*s, false, h->pszPrinterName);
+  // The version page shows the device's versions as the store keeps them.
+  ReadSheetStore(*s);
   Attach(*s, info, h);
   std::vector<HPROPSHEETPAGE> pages;
   if (!pages::CreatePrinterPages(*s, pages) || !AddPages(info, pages)) {

@@ -108,9 +108,20 @@ TEST_F(InitialPage, SummaryOfTwoInstalledOptionsAndTwoRolls) {
   ui::DeviceInfo info;
   info.options = {{u"Role1", 7, 0, 1}, {u"Fold", 6, 1, 0}, {u"hdd", 6, 2, 1}};
   info.trays = {{{1, 91, 1}}, {{2, 4, 1}}, {{3, 8, 0}}};  // the third roll is empty
+  info.systemVersion = u"S1.20";
+  info.kxgl2Version = u"G2.05";
   ASSERT_EQ(ui::SaveDeviceInfo(place, info, nullptr, false), ui::DeviceInfoSaved::kPrinterData);
   EXPECT_EQ(InitialSummaryOf(p),
             u"装着ｵﾌﾟｼｮﾝ：\r\n ﾛｰﾙ1\r\n ﾊｰﾄﾞﾃﾞｨｽｸ\r\nﾛｰﾙ紙1： A1\r\nﾛｰﾙ紙2： A3\r\n");
+  // The printer sheet's version page shows the stored versions.
+  platform::headless::QueueSheetScript([](SheetView& v) {
+    ASSERT_TRUE(v.SelectPage(1));
+    EXPECT_EQ(v.CurrentPage().Text(2776), u"ｼｽﾃﾑﾊﾞｰｼﾞｮﾝ ： S1.20");
+    EXPECT_EQ(v.CurrentPage().Text(2775), u"KX-GL/2ﾊﾞｰｼﾞｮﾝ ： G2.05");
+    EXPECT_EQ(v.CurrentPage().Text(2966), u"");  // the ZQ1 does not report its name
+    v.Cancel();
+  });
+  EXPECT_FALSE(PrinterProperties(nullptr, p.handle));
   // The capabilities report the papers of the same rolls.
   std::vector<WCHAR> names(3 * 64, u'x');
   std::u16string name = p.name;
