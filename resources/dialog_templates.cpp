@@ -278,6 +278,83 @@ constexpr QX_DIALOG_ITEM kUserAuthentication[] = {
     {kRestoreDefaults, QX_PUSHBUTTON, u"標準に戻す(&D)",       175,  50,  65, 14, 0},
 };
 
+// The buttons every sub-dialog ends with.
+#define QX_DIALOG_BUTTONS(y)                                                          \
+  {IDOK, QX_PUSHBUTTON,         u"OK",                    10,  y,  50, 14, 0},               \
+  {IDCANCEL, QX_PUSHBUTTON,     u"ｷｬﾝｾﾙ",                 65,  y,  50, 14, 0},               \
+  {kHelpButton, QX_PUSHBUTTON,  u"ﾍﾙﾌﾟ",                 120,  y,  50, 14, 0},               \
+  {kRestoreDefaults, QX_PUSHBUTTON, u"標準に戻す(&D)",    175,  y,  65, 14, 0}
+
+// Option-configuration sub-dialog: the check boxes take the names of the
+// printer's options or trays; those it does not have stay empty and disabled.
+#define QX_CONFIG_CHECK(id, x, y) {id, QX_CHECKBOX, nullptr, x, y, 75, 12, 0}
+constexpr QX_DIALOG_ITEM kOptionConfig[] = {
+    {kNoId, QX_GROUP,             u"装着ｵﾌﾟｼｮﾝ",              5,   5,  85, 150, 0},
+    QX_CONFIG_CHECK(kOptionCheck + 0, 10, 17),  QX_CONFIG_CHECK(kOptionCheck + 1, 10, 30),
+    QX_CONFIG_CHECK(kOptionCheck + 2, 10, 43),  QX_CONFIG_CHECK(kOptionCheck + 3, 10, 56),
+    QX_CONFIG_CHECK(kOptionCheck + 4, 10, 69),  QX_CONFIG_CHECK(kOptionCheck + 5, 10, 82),
+    QX_CONFIG_CHECK(kOptionCheck + 6, 10, 95),  QX_CONFIG_CHECK(kOptionCheck + 7, 10, 108),
+    QX_CONFIG_CHECK(kOptionCheck + 8, 10, 121), QX_CONFIG_CHECK(kOptionCheck + 9, 10, 134),
+    {kNoId, QX_GROUP,             u"給紙ﾄﾚｲ",                95,   5,  85, 150, 0},
+    QX_CONFIG_CHECK(kInTrayCheck + 0, 100, 17),  QX_CONFIG_CHECK(kInTrayCheck + 1, 100, 30),
+    QX_CONFIG_CHECK(kInTrayCheck + 2, 100, 43),  QX_CONFIG_CHECK(kInTrayCheck + 3, 100, 56),
+    QX_CONFIG_CHECK(kInTrayCheck + 4, 100, 69),  QX_CONFIG_CHECK(kInTrayCheck + 5, 100, 82),
+    QX_CONFIG_CHECK(kInTrayCheck + 6, 100, 95),  QX_CONFIG_CHECK(kInTrayCheck + 7, 100, 108),
+    QX_CONFIG_CHECK(kInTrayCheck + 8, 100, 121), QX_CONFIG_CHECK(kInTrayCheck + 9, 100, 134),
+    {kNoId, QX_GROUP,             u"排紙ﾄﾚｲ",               185,   5,  85, 150, 0},
+    QX_CONFIG_CHECK(kOutTrayCheck + 0, 190, 17),  QX_CONFIG_CHECK(kOutTrayCheck + 1, 190, 30),
+    QX_CONFIG_CHECK(kOutTrayCheck + 2, 190, 43),  QX_CONFIG_CHECK(kOutTrayCheck + 3, 190, 56),
+    QX_CONFIG_CHECK(kOutTrayCheck + 4, 190, 69),  QX_CONFIG_CHECK(kOutTrayCheck + 5, 190, 82),
+    QX_CONFIG_CHECK(kOutTrayCheck + 6, 190, 95),  QX_CONFIG_CHECK(kOutTrayCheck + 7, 190, 108),
+    QX_CONFIG_CHECK(kOutTrayCheck + 8, 190, 121), QX_CONFIG_CHECK(kOutTrayCheck + 9, 190, 134),
+    {kMonoRadio, QX_RADIOBUTTON,  u"ﾓﾉｸﾛ機(&M)",               10, 160,  60, 12, QX_GROUPSTART},
+    {kColorRadio, QX_RADIOBUTTON, u"ｶﾗｰ機(&C)",                75, 160,  60, 12, 0},
+    {kAskDevice, QX_PUSHBUTTON,   u"ﾌﾟﾘﾝﾀ情報取得(&G)",        150, 158, 100, 14, 0},
+    QX_DIALOG_BUTTONS(180),
+};
+
+// Custom-size registration sub-dialog.
+constexpr QX_DIALOG_ITEM kCustomSizes[] = {
+    {kSizeList, QX_LISTBOX,       u"登録ｻｲｽﾞ",               10,  10, 120, 100, 0},
+    {kSizeName, QX_EDIT,          u"名前(&N):",              140,  10,  95, 12, 0},
+    {kSizeLength, QX_EDIT,        u"長さ(&L):",              140,  30,  45, 12, 0},
+    {kNoId, QX_STATIC,            u"(148 ～ 6000mm)",        190,  32,  60, 10, 0},
+    {kSizeWidth, QX_EDIT,         u"幅(&W):",                140,  50,  45, 12, 0},
+    {kNoId, QX_STATIC,            u"(105 ～ 6000mm)",        190,  52,  60, 10, 0},
+    {kSizeAdd, QX_PUSHBUTTON,     u"追加(&A)",               140,  75,  50, 14, 0},
+    {kSizeChange, QX_PUSHBUTTON,  u"変更(&H)",               195,  75,  50, 14, 0},
+    {kSizeDelete, QX_PUSHBUTTON,  u"削除(&E)",               140,  95,  50, 14, 0},
+    QX_DIALOG_BUTTONS(120),
+};
+
+// Custom-size entry sub-dialog.
+constexpr QX_DIALOG_ITEM kCustomSize[] = {
+    {kFreeLength, QX_EDIT,        u"長さ(&L):",               10,  10,  50, 12, 0},
+    {kNoId, QX_STATIC,            u"(148 ～ 6000mm)",         65,  12,  70, 10, 0},
+    {kFreeWidth, QX_EDIT,         u"幅(&W):",                 10,  30,  50, 12, 0},
+    {kNoId, QX_STATIC,            u"(105 ～ 6000mm)",         65,  32,  70, 10, 0},
+    QX_DIALOG_BUTTONS(55),
+};
+
+// User-code sub-dialog.
+constexpr QX_DIALOG_ITEM kUserCodeBox[] = {
+    {kUserCodeText, QX_EDIT,      u"ﾕｰｻﾞｰｺｰﾄﾞ(&U):",          10,  10, 120, 12, 0},
+    {IDOK, QX_PUSHBUTTON,         u"OK",                     10,  35,  50, 14, 0},
+    {IDCANCEL, QX_PUSHBUTTON,     u"ｷｬﾝｾﾙ",                  65,  35,  50, 14, 0},
+    {kHelpButton, QX_PUSHBUTTON,  u"ﾍﾙﾌﾟ",                  120,  35,  50, 14, 0},
+};
+
+// Version sub-dialog: the version page's items and an OK button.
+constexpr QX_DIALOG_ITEM kVersionBox[] = {
+    {1100, QX_STATIC,      nullptr,                       10,  10, 200, 12, 0},
+    {2777, QX_STATIC,      nullptr,                       10,  25, 200, 12, 0},
+    {2744, QX_STATIC,      nullptr,                       10,  40, 200, 12, 0},
+    {2966, QX_STATIC,      nullptr,                       10,  55, 200, 12, 0},
+    {2776, QX_STATIC,      nullptr,                       10,  70, 200, 12, 0},
+    {2775, QX_STATIC,      nullptr,                       10,  85, 200, 12, 0},
+    {IDOK, QX_PUSHBUTTON,  u"OK",                         10, 105,  50, 14, 0},
+};
+
 #define QX_TEMPLATE(caption, cx, cy, items) \
   QX_DIALOG_TEMPLATE { caption, cx, cy, items, std::size(items) }
 
@@ -311,6 +388,14 @@ constexpr QX_DIALOG_TEMPLATE kPrintMethodDialog_ =
 constexpr QX_DIALOG_TEMPLATE kAuthenticationDialog_ =
     QX_TEMPLATE(u"ﾕｰｻﾞｰ認証", 250, 70, kUserAuthentication);
 
+constexpr QX_DIALOG_TEMPLATE kOptionConfigDialog_ =
+    QX_TEMPLATE(u"ｵﾌﾟｼｮﾝ構成", 280, 200, kOptionConfig);
+constexpr QX_DIALOG_TEMPLATE kCustomSizesDialog_ =
+    QX_TEMPLATE(u"不定形ｻｲｽﾞ登録", 250, 140, kCustomSizes);
+constexpr QX_DIALOG_TEMPLATE kCustomSizeDialog_ = QX_TEMPLATE(u"不定形ｻｲｽﾞ", 250, 75, kCustomSize);
+constexpr QX_DIALOG_TEMPLATE kUserCodeDialog_ = QX_TEMPLATE(u"ﾕｰｻﾞｰｺｰﾄﾞ", 180, 55, kUserCodeBox);
+constexpr QX_DIALOG_TEMPLATE kVersionDialog_ = QX_TEMPLATE(u"ﾊﾞｰｼﾞｮﾝ情報", 220, 125, kVersionBox);
+
 constexpr WORD kDialog = 5;  // RT_DIALOG
 #define QX_DIALOG(id, t) QX_RESOURCE { kDialog, id, &t, sizeof t }
 
@@ -327,6 +412,11 @@ const QX_RESOURCE kDialogs[] = {
     QX_DIALOG(kAuthenticationDialog, kAuthenticationDialog_),
     QX_DIALOG(kPenChangeDialogMono, kPenChangeDialog_),
     QX_DIALOG(960, kUserCodePage),
+    QX_DIALOG(kOptionConfigDialog, kOptionConfigDialog_),
+    QX_DIALOG(kCustomSizesDialog, kCustomSizesDialog_),
+    QX_DIALOG(kCustomSizeDialog, kCustomSizeDialog_),
+    QX_DIALOG(kUserCodeDialog, kUserCodeDialog_),
+    QX_DIALOG(kVersionDialog, kVersionDialog_),
     QX_DIALOG(995, kVersionPage),
     QX_DIALOG(996, kVersionPage),
     QX_DIALOG(4001, kOlderBasicPage),

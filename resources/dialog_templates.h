@@ -107,6 +107,35 @@ constexpr WORD kPrintMethodDetails = 3702;
 constexpr WORD kAuthenticationButton = 3703;
 // User-code page.
 constexpr WORD kUserCodeEdit = 2789;
+// Option-configuration dialog of the Initial settings page: the device
+// options, the input and output trays, monochrome or colour, and the button
+// that asks the device.
+constexpr WORD kOptionConfigDialog = 970;
+constexpr WORD kOptionCheck = 3901;   // + 0..9
+constexpr WORD kInTrayCheck = 3911;   // + 0..9
+constexpr WORD kOutTrayCheck = 3921;  // + 0..9
+constexpr WORD kMonoRadio = 3931;
+constexpr WORD kColorRadio = 3932;
+constexpr WORD kAskDevice = 3940;
+constexpr int kConfigChecks = 10;
+// Custom-size registration dialog: the registered sizes, name, length, width
+// and the add, change and delete buttons.
+constexpr WORD kCustomSizesDialog = 971;
+constexpr WORD kSizeList = 3951;
+constexpr WORD kSizeName = 3952;
+constexpr WORD kSizeLength = 3953;
+constexpr WORD kSizeWidth = 3954;
+constexpr WORD kSizeAdd = 3955;
+constexpr WORD kSizeChange = 3956;
+constexpr WORD kSizeDelete = 3957;
+// Custom-size entry dialog: length and width.
+constexpr WORD kCustomSizeDialog = 972;
+constexpr WORD kFreeLength = 3961;
+constexpr WORD kFreeWidth = 3962;
+// User-code dialog and version dialog of the Initial settings page.
+constexpr WORD kUserCodeDialog = 973;
+constexpr WORD kUserCodeText = 3971;
+constexpr WORD kVersionDialog = 974;
 
 // Sorted by id.
 std::span<const QX_RESOURCE> DialogResources();

@@ -7,6 +7,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/base/text.h"
 #include "platform/files/paths.h"
@@ -32,44 +34,51 @@ struct PrinterHandle {
   }
 };
 
-// Before the device was ever asked, the options are the description's own, as
-// a new settings record lists them.
-void DescriptionOptions(const std::u16string& printer, const settings::Description& d,
-                        ui::DeviceInfo* info) {
+// Before the device was ever asked, the options and trays are the
+// description's own, as a new settings record lists them.
+ui::DeviceInfo RecordInfo(const std::u16string& printer, const settings::Description& d,
+                          const ui::DeviceInfoPlace& place) {
   auto record = std::make_unique<settings::SettingsRecord>();
   settings::SetDefaults(*record, printer.c_str(), d);
-  const unsigned char* b = record->priv;
-  std::uint32_t count = std::min<std::uint32_t>(settings::GetU32(b, settings::priv::kOptionCount),
-                                                ui::kMaxDeviceOptions);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    using namespace settings::priv;
-    ui::DeviceOption o;
-    o.name = settings::GetWideText(b, settings::DeviceOptionOffset(i, kOptName), kOptNameChars);
-    o.type = settings::GetI32(b, settings::DeviceOptionOffset(i, kOptType));
-    o.priority = settings::GetI32(b, settings::DeviceOptionOffset(i, kOptPriority));
-    o.installed = settings::GetI32(b, settings::DeviceOptionOffset(i, kOptFlag));
-    info->options.push_back(o);
+  return ui::RecordDeviceInfo(place, record->priv);
+}
+
+// The summary lines of the Initial settings page, one per line.
+std::vector<std::string> SummaryLines(const settings::Description& d, const ui::DeviceInfo& info) {
+  std::string text = WideToUtf8(ui::InitialSettingsSummary(d, info));
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
   }
+  return lines;
 }
 
 const char* SourceName(ui::DeviceInfoSource source) {
   return source == ui::DeviceInfoSource::kIniFile ? "qxw4gl.ini" : "printer data";
 }
 
-void Print(const ui::DeviceInfoPlace& place, const ui::DeviceInfo& info,
-           ui::DeviceInfoSource source, bool json) {
+void Print(const ui::DeviceInfoPlace& place, const settings::Description& d,
+           const ui::DeviceInfo& info, ui::DeviceInfoSource source, bool json) {
   ui::DeviceInfoKeys keys = ui::DeviceInfoKeyList(place, info);
+  std::vector<std::string> summary = SummaryLines(d, info);
   if (json) {
     nlohmann::json j;
     j["source"] = SourceName(source);
     j["keys"] = nlohmann::json::object();
     for (const auto& [key, value] : keys) j["keys"][WideToUtf8(key)] = WideToUtf8(value);
+    j["summary"] = summary;
     std::printf("%s\n", j.dump(2).c_str());
     return;
   }
   std::printf("# from %s\n", SourceName(source));
   for (const auto& [key, value] : keys)
     std::printf("%s=%s\n", WideToUtf8(key).c_str(), WideToUtf8(value).c_str());
+  std::printf("# as the Initial settings page shows it\n");
+  for (const std::string& line : summary) std::printf("%s\n", line.c_str());
 }
 
 // An option's name with 0 or 1 sets its installed flag; other keys are keys of
@@ -127,12 +136,10 @@ int PrinterOptionsCommand(const std::string& printer, const std::vector<std::str
     return Fail("printer options: cannot open " + printer);
   settings::Description d = desc.View();
   ui::DeviceInfoPlace place = ui::DeviceInfoPlaceOf(h.handle, d);
-  ui::DeviceInfo info;
+  ui::DeviceInfo info = RecordInfo(p->name, d, place);
   ui::DeviceInfoSource source = ui::ReadDeviceInfo(place, &info);
-  if (!(place.printerFunction & ui::kFunctionTrays) && info.options.empty())
-    DescriptionOptions(p->name, d, &info);
   if (assignments.empty()) {
-    Print(place, info, source, json);
+    Print(place, d, info, source, json);
     return 0;
   }
   ui::DeviceInfoKeys changes;

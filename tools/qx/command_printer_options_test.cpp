@@ -43,7 +43,12 @@ TEST(QxPrinterOptions, ShowsTheDescriptionsOptionsUntilSaved) {
             "InputTrayCount=0\n"
             "SystemVerNo=\n"
             "KXGL2VerNo=\n"
-            "BidiHistoryData=0\n");
+            "BidiHistoryData=0\n"
+            "# as the Initial settings page shows it\n"
+            "装着ｵﾌﾟｼｮﾝ：\n"
+            " ﾛｰﾙ1\n"
+            " ﾛｰﾙ2\n"
+            " 折り機(ｽﾀﾝﾌﾟ付)\n");
   qxtest::QxResult set = Qx(f.root,
                             "printer options 'Roll 089' set Fold=1 hdd=1 InputTrayCount=1 "
                             "InTrayData0=1,91,1");
@@ -53,7 +58,9 @@ TEST(QxPrinterOptions, ShowsTheDescriptionsOptionsUntilSaved) {
   ASSERT_EQ(show.status, 0) << show.err;
   for (const char* line :
        {"\"DeviceOptionData2\": \"Fold,6,1,1\"", "\"DeviceOptionData4\": \"hdd,6,2,1\"",
-        "\"InTrayData0\": \"1,91,1\"", "\"source\": \"printer data\""}) {
+        "\"InTrayData0\": \"1,91,1\"", "\"source\": \"printer data\"",
+        // The page's summary now lists both folding units and the roll.
+        "\"ﾛｰﾙ紙1： A1\""}) {
     EXPECT_NE(show.out.find(line), std::string::npos) << line << "\n" << show.out;
   }
 }

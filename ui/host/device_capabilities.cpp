@@ -276,16 +276,18 @@ struct Query {
   std::u16string printerName;
 };
 
-// The papers the device reported loaded in its trays, from the device
+// The papers the device reported loaded in its trays, or on roll printers on
+// its rolls (the rolls the Initial settings page lists), from the device
 // information store.
 DWORD MediaReady(const Query& q, void* output) {
   constexpr std::size_t kMediaNameChars = 64;
   DeviceInfo info;
   ReadDeviceInfo(DeviceInfoPlaceOf(q.printer, q.d), &info);
-  return AnswerList(
-      LoadedPaperNames(info), output, [](void* out, std::size_t i, const std::u16string& name) {
-        CopyColumn(static_cast<WCHAR*>(out) + i * kMediaNameChars, kMediaNameChars, name);
-      });
+  std::vector<std::u16string> names =
+      q.d.PrinterType() == 3 ? LoadedRollPaperNames(info) : LoadedPaperNames(info);
+  return AnswerList(names, output, [](void* out, std::size_t i, const std::u16string& name) {
+    CopyColumn(static_cast<WCHAR*>(out) + i * kMediaNameChars, kMediaNameChars, name);
+  });
 }
 
 DWORD Answer(const Query& q, WORD capability, void* output) {
@@ -362,7 +364,6 @@ DWORD Answer(const Query& q, WORD capability, void* output) {
     case DC_MEDIAREADY:
       // Without the device exchange the printer reports no loaded papers.
       if (d.PrinterType() != 3 && !(d.PrinterFunction() & kFunctionDeviceExchange)) return 0;
-      if (d.PrinterType() == 3) return kFailed;
       return MediaReady(q, output);
     case DC_NUP:
       if (output) static_cast<DWORD*>(output)[0] = 1;

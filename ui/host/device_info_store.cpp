@@ -9,6 +9,7 @@
 #include "settings/description_record.h"
 #include "settings/device_info_file.h"
 #include "settings/features.h"
+#include "settings/settings_record.h"
 
 namespace ui {
 namespace {
@@ -342,6 +343,40 @@ const char16_t* LoadedPaperName(std::int32_t code) {
 
 Key UserSizeKey(std::size_t number) { return Numbered(u"USER", number); }
 
+// One hexadecimal token of a tray-mask text ("0x" prefix allowed); false when
+// it is empty or not hexadecimal.
+bool ReadHexToken(std::string_view text, std::uint32_t* value) {
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    text.remove_prefix(2);
+  if (text.empty() || text.size() > 8) return false;
+  std::uint32_t v = 0;
+  for (char c : text) {
+    int digit = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
+    if (digit < 0) return false;
+    v = v * 16 + static_cast<std::uint32_t>(digit);
+  }
+  *value = v;
+  return true;
+}
+
+// Display text of a feature's option without the number after "^".
+std::u16string ShortText(settings::Feature f, int n) {
+  std::u16string text = settings::OptionText(f, n);
+  return text.substr(0, text.find(u'^'));
+}
+
+// One line per tray whose bit is set, by the tray's display name.
+std::u16string TrayLines(const std::vector<TrayChoice>& trays, std::uint32_t bits) {
+  std::u16string lines;
+  for (const TrayChoice& t : trays) {
+    if (bits & t.bit) lines += u" " + t.name + u"\r\n";
+  }
+  return lines.empty() ? u" なし\r\n" : lines;
+}
+
 }  // namespace
 
 DeviceInfoPlace DeviceInfoPlaceOf(HANDLE printer, const settings::Description& d,
@@ -646,6 +681,11 @@ void WriteUserSizes(const std::u16string& file, const std::u16string& section,
 }
 
 std::u16string InitialSettingsSummary(const settings::Description& d, const DeviceInfo& info) {
+  if (d.PrinterFunction() & kFunctionTrays) {
+    std::u16string t = u"給紙ﾄﾚｲ設定 ：\r\n" + TrayLines(InputTrayChoices(d), info.inputTray);
+    t += u"排紙ﾄﾚｲ設定 ：\r\n" + TrayLines(OutputTrayChoices(d), info.outputTray);
+    return t + u"ﾌﾟﾘﾝﾀ選択 ：" + (info.colorType == 0 ? u" ﾓﾉｸﾛ機" : u" ｶﾗｰ機");
+  }
   std::u16string text = u"装着ｵﾌﾟｼｮﾝ：\r\n";
   bool any = false;
   for (const DeviceOption& o : info.options) {
@@ -655,13 +695,127 @@ std::u16string InitialSettingsSummary(const settings::Description& d, const Devi
   }
   if (!any) text += u" なし\r\n";
   if (d.PrinterType() != 3) return text;
+  for (const LoadedRoll& roll : LoadedRolls(info))
+    text += u"ﾛｰﾙ紙" + Decimal(roll.roll) + u"：" + u" " + roll.paper + u"\r\n";
+  return text;
+}
+
+std::vector<TrayChoice> InputTrayChoices(const settings::Description& d) {
+  settings::Feature f = d.Predefined(settings::kDeviceOption);
+  std::vector<TrayChoice> trays;
+  std::uint32_t mask = 0, bits = 0, taken = 0;
+  // The first option ("None") names no tray.
+  for (int n = 1; f && n < f.OptionCount(); ++n) {
+    std::string_view text = f.OptionAt(n).Value();
+    std::size_t slash = text.find('/');
+    if (slash != std::string_view::npos) {
+      std::string_view rest = text.substr(slash + 1);
+      std::size_t comma = rest.find(',');
+      std::size_t end = rest.find('/');
+      if (comma != std::string_view::npos && (end == std::string_view::npos || comma < end)) {
+        (void)ReadHexToken(rest.substr(0, comma), &mask);
+        rest = rest.substr(comma + 1);
+        end = rest.find('/');
+      }
+      if (end != std::string_view::npos) (void)ReadHexToken(rest.substr(0, end), &bits);
+    }
+    for (std::uint32_t b = 0; b < 16; ++b) {
+      std::uint32_t bit = 1u << b;
+      if (!(bits & bit) || (taken & bit)) continue;
+      taken |= bit;
+      trays.push_back({static_cast<std::uint16_t>(bit), ShortText(f, n)});
+    }
+  }
+  std::sort(trays.begin(), trays.end(),
+            [](const TrayChoice& a, const TrayChoice& b) { return a.bit < b.bit; });
+  return trays;
+}
+
+std::vector<TrayChoice> OutputTrayChoices(const settings::Description& d) {
+  settings::Feature f = d.Predefined(settings::kOutputBin);
+  std::vector<TrayChoice> trays;
+  for (int n = 0; f && n < f.OptionCount() && n < 16; ++n)
+    trays.push_back({static_cast<std::uint16_t>(1u << n), ShortText(f, n)});
+  return trays;
+}
+
+std::vector<LoadedRoll> LoadedRolls(const DeviceInfo& info) {
+  std::vector<LoadedRoll> rolls;
   for (const InputTrayData& roll : info.trays) {
     const char16_t* paper = LoadedPaperName(roll.values[1]);
     if (roll.values[2] == 0 || paper == nullptr || roll.values[0] < 1 || roll.values[0] > 99)
       continue;
-    text += u"ﾛｰﾙ紙" + Decimal(roll.values[0]) + u"：" + u" " + paper + u"\r\n";
+    rolls.push_back({roll.values[0], paper});
   }
-  return text;
+  return rolls;
+}
+
+std::vector<std::u16string> LoadedRollPaperNames(const DeviceInfo& info) {
+  std::vector<LoadedRoll> rolls = LoadedRolls(info);
+  std::vector<std::u16string> names;
+  for (const LoadedPaper& p : kLoadedPapers) {
+    bool loaded = std::any_of(rolls.begin(), rolls.end(), [&](const LoadedRoll& r) {
+      return std::u16string_view(r.paper) == p.name;
+    });
+    if (loaded) names.push_back(p.name);
+  }
+  return names;
+}
+
+DeviceInfo RecordDeviceInfo(const DeviceInfoPlace& place, const unsigned char* b) {
+  namespace priv = settings::priv;
+  DeviceInfo info;
+  if (place.printerFunction & kFunctionTrays) {
+    info.inputTray = static_cast<std::uint16_t>(settings::GetU32(b, priv::kInputtray));
+    info.outputTray = static_cast<std::uint16_t>(settings::GetU32(b, priv::kOutputtray));
+    bool mono = settings::GetU16(b, priv::kDeviceFlags) & settings::kDevPrintertype;
+    info.colorType = mono ? 0 : 1;
+    return info;
+  }
+  // A count beyond the table (a record from outside) reads as the full table.
+  std::uint32_t count =
+      std::min<std::uint32_t>(settings::GetU32(b, priv::kOptionCount), kMaxDeviceOptions);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    DeviceOption o;
+    o.name = settings::GetWideText(b, settings::DeviceOptionOffset(i, priv::kOptName),
+                                   priv::kOptNameChars);
+    o.type = settings::GetI32(b, settings::DeviceOptionOffset(i, priv::kOptType));
+    o.priority = settings::GetI32(b, settings::DeviceOptionOffset(i, priv::kOptPriority));
+    o.installed = settings::GetI32(b, settings::DeviceOptionOffset(i, priv::kOptFlag));
+    info.options.push_back(o);
+  }
+  return info;
+}
+
+void DeviceInfoIntoRecord(const DeviceInfoPlace& place, const DeviceInfo& info, unsigned char* b) {
+  namespace priv = settings::priv;
+  if (place.printerFunction & kFunctionTrays) {
+    settings::SetU32(b, priv::kInputtray, info.inputTray);
+    settings::SetU32(b, priv::kOutputtray, info.outputTray);
+    std::uint16_t flags = settings::GetU16(b, priv::kDeviceFlags);
+    flags = info.colorType == 0 ? static_cast<std::uint16_t>(flags | settings::kDevPrintertype)
+                                : static_cast<std::uint16_t>(flags & ~settings::kDevPrintertype);
+    settings::SetU16(b, priv::kDeviceFlags, flags);
+    return;
+  }
+  std::uint32_t count =
+      std::min<std::uint32_t>(settings::GetU32(b, priv::kOptionCount), kMaxDeviceOptions);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::u16string name = settings::GetWideText(b, settings::DeviceOptionOffset(i, priv::kOptName),
+                                                priv::kOptNameChars);
+    auto same = std::find_if(info.options.begin(), info.options.end(),
+                             [&](const DeviceOption& o) { return o.name == name; });
+    if (same != info.options.end())
+      settings::SetI32(b, settings::DeviceOptionOffset(i, priv::kOptFlag), same->installed == 1);
+  }
+}
+
+bool ReadDeviceInfoForPages(const DeviceInfoPlace& place, DWORD attributes,
+                            const unsigned char* privateBlock, DeviceInfo* info) {
+  *info = RecordDeviceInfo(place, privateBlock);
+  if (!SheetReadsStoredDeviceInfo(place, attributes)) return false;
+  ReadDeviceInfo(place, info);
+  return true;
 }
 
 }  // namespace ui

@@ -159,9 +159,49 @@ std::vector<UserSize> ReadUserSizes(const std::u16string& file, const std::u16st
 void WriteUserSizes(const std::u16string& file, const std::u16string& section,
                     const std::vector<UserSize>& sizes);
 
-// The summary lines of the Initial settings page for printers whose options
-// are not trays: the installed options (their display texts) and, on roll
-// printers, one line per loaded roll with its paper.
+// The summary lines of the Initial settings page. Printers whose options are
+// trays (PrinterFunction 0x1000000): the input and output trays the device has
+// and whether it prints in colour. Others: the installed options (their display
+// texts) and, on roll printers, one line per loaded roll with its paper.
 std::u16string InitialSettingsSummary(const settings::Description& d, const DeviceInfo& info);
+
+// A tray of a printer whose options are trays: its bit in the store's (and the
+// record's) tray set and its display name. Input trays are the tray bits of
+// the DeviceOption options' value texts ("prefix/mask,trays/", mask and trays
+// carried over from the option before when a text has none), each bit named
+// by the first option that has it; output trays are the OutputBin options, bit
+// n for option n.
+struct TrayChoice {
+  std::uint16_t bit = 0;
+  std::u16string name;
+};
+std::vector<TrayChoice> InputTrayChoices(const settings::Description& d);
+std::vector<TrayChoice> OutputTrayChoices(const settings::Description& d);
+
+// A roll the device reports loaded: its number (1 to 99) and its paper.
+struct LoadedRoll {
+  int roll = 0;
+  const char16_t* paper = nullptr;
+};
+// The loaded rolls of a roll printer (PrinterType 3) in the order the device
+// reports them; rolls without paper or with a paper code the driver does not
+// know are left out.
+std::vector<LoadedRoll> LoadedRolls(const DeviceInfo& info);
+// The papers on the loaded rolls, each name once, in the order A0 to A6, B1 to B6.
+std::vector<std::u16string> LoadedRollPaperNames(const DeviceInfo& info);
+
+// The device information a settings record carries before the store is read:
+// its device-option table, and for printers whose options are trays its tray
+// sets and colour flag.
+DeviceInfo RecordDeviceInfo(const DeviceInfoPlace& place, const unsigned char* privateBlock);
+// The record follows the store: the installed flags of the record's device
+// options of the same name, or (trays) the tray sets and the colour flag.
+void DeviceInfoIntoRecord(const DeviceInfoPlace& place, const DeviceInfo& info,
+                          unsigned char* privateBlock);
+// What the pages show: the record's device information, overlaid with the
+// stored one when the sheet reads it (SheetReadsStoredDeviceInfo with the
+// printer's attributes). True when the store was read.
+bool ReadDeviceInfoForPages(const DeviceInfoPlace& place, DWORD attributes,
+                            const unsigned char* privateBlock, DeviceInfo* info);
 
 }  // namespace ui

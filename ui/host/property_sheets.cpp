@@ -7,6 +7,7 @@
 #include "ui/host/document_properties.h"
 #include "ui/host/host_state.h"
 #include "ui/host/printer_access.h"
+#include "ui/host/sheet_store.h"
 #include "ui/host/ui_state.h"
 #include "ui/host/user_code.h"
 #include "ui/pages/pages.h"
@@ -101,6 +102,7 @@ LONG InitDocumentSheet(PROPSHEETUI_INFO* info) {
     FreeUiState(s);
     return -1;
   }
+  ReadSheetStore(*s);
   s->opening = s->working;
   info->UserData = reinterpret_cast<ULONG_PTR>(s);
   return 1;
@@ -144,6 +146,7 @@ LONG DestroyDocumentSheet(PROPSHEETUI_INFO* info, UiState& s) {
     std::uint32_t function = DescriptionOf(s).PrinterFunction();
     if (function & kFunctionJobBinder) (void)pages::SaveJobBinderRequest(s);
     if (function & kFunctionStamps) (void)pages::SaveStampList(s);
+    SaveSheetStore(s);
   }
   FreeUiState(&s);
   info->UserData = 0;
@@ -160,6 +163,8 @@ LONG InitPrinterSheet(PROPSHEETUI_INFO* info) {
   SetSheetFlags(*s);
   s->mayChange = !(h->Flags & DPS_NOPERMISSION);
   if (d.PrinterFunction() & kFunctionTrayNotice) TrayNotice(*s, false, h->pszPrinterName);
+  // The version page shows the device's versions as the store keeps them.
+  ReadSheetStore(*s);
   Attach(*s, info, h);
   std::vector<HPROPSHEETPAGE> pages;
   if (!pages::CreatePrinterPages(*s, pages) || !AddPages(info, pages)) {

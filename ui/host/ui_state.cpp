@@ -181,7 +181,10 @@ UiState* BuildUiState(HANDLE printer, const DEVMODEW* caller) {
 void FreeUiState(UiState* state) {
   if (state == nullptr) return;
   ReleaseDescription(state->description);
-  HeapDestroy(state->heap);
+  HANDLE heap = state->heap;
+  // The lists of the state own memory outside its heap.
+  state->~UiState();
+  HeapDestroy(heap);
 }
 
 bool IsUiState(const UiState* state) {

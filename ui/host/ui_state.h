@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/platform.h"
 #include "settings/description.h"
 #include "settings/settings_record.h"
 #include "settings/stamp_definition.h"
 #include "settings/sticky_data.h"
+#include "ui/host/device_info_store.h"
 
 namespace ui {
 
@@ -73,6 +75,15 @@ struct UiState {
   // 0x200000), handed to the job-control library when the Basic page applies.
   WCHAR authUser[129];
   WCHAR authPassword[129];
+  // The device information as the pages show and change it: whether the sheet
+  // read it from the store, and whether the option configuration changed it.
+  DeviceInfo deviceInfo;
+  bool deviceInfoRead;
+  bool deviceInfoChanged;
+  // The custom sizes "USER1" to "USER10" (PrinterFunction 0x40000): as the
+  // Initial settings page edits them, and as the last apply left them.
+  std::vector<UserSize> customSizes;
+  std::vector<UserSize> savedCustomSizes;
   UiState* selfAgain;
 };
 

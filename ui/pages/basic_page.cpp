@@ -133,6 +133,12 @@ void FillPapers(HWND page, const UiState& s) {
     if (paper < 0 && p.name == Youshi(s)) paper = n + 1;
     ++n;
   }
+  for (const CustomPaperEntry& p : CustomPaperEntries(s)) {
+    AddItem(page, kDrawing, p.name, p.code);
+    AddItem(page, kPaper, p.name, p.code);
+    if (drawing < 0 && p.code == s.working.pub.dmPaperSize) drawing = n;
+    ++n;
+  }
   SendDlgItemMessageW(page, kDrawing, CB_SETCURSEL, static_cast<WPARAM>(drawing), 0);
   SendDlgItemMessageW(page, kPaper, CB_SETCURSEL, static_cast<WPARAM>(paper), 0);
 }
@@ -224,6 +230,12 @@ void ChangeSize(HWND page, UiState& s, int id) {
   if (ManualFeedRefuses(page, s)) {
     std::u16string text = Text(5343);
     MessageBoxW(page, text.c_str(), u"手差しﾄﾚｲ 設定ｴﾗｰ", MB_OK | MB_ICONEXCLAMATION);
+    s.working = before;
+    FillPapers(page, s);
+    return;
+  }
+  // A custom size asks for its sides; cancelling keeps the previous size.
+  if (!EditCustomSize(page, s, id == kPaper, static_cast<int>(ComboData(page, id)))) {
     s.working = before;
     FillPapers(page, s);
     return;

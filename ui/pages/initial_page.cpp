@@ -1,8 +1,13 @@
 // The Initial settings page: user ID, emulation after printing, manual-feed
-// paper change, landscape feeding, EMF spooling, with the user ID check.
+// paper change, landscape feeding, EMF spooling, with the user ID check; its
+// sub-dialogs (custom sizes, option configuration, user code, version) and its
+// summary of the device information.
 #include <algorithm>
+
 #include "settings/features.h"
+#include "ui/host/host_state.h"
 #include "ui/pages/page_common.h"
+#include "ui/pages/pages.h"
 
 namespace ui::pages {
 namespace {
@@ -10,10 +15,11 @@ namespace {
 namespace priv = settings::priv;
 
 constexpr int kUserId = 2748, kEmulation = 1115, kPaperChange = 2812, kSideways = 2801;
-constexpr int kEmfSpool = 2806;
+constexpr int kEmfSpool = 2806, kCustomSizes = 2852, kOptions = 2573, kUserCode = 2788;
+constexpr int kVersion = 1023;
 // The user ID the printer takes: at most 8 half-width letters and digits.
 constexpr std::size_t kUserIdLength = 8;
-constexpr std::size_t kUserIdTextChars = std::size(UiState{}.userIdText);
+constexpr std::size_t kUserIdTextChars = sizeof(UiState::userIdText) / sizeof(WCHAR);
 
 void Fill(HWND page, UiState& s) {
   SendDlgItemMessageW(page, kUserId, EM_LIMITTEXT, kUserIdLength, 0);
@@ -29,6 +35,69 @@ void Fill(HWND page, UiState& s) {
 }
 
 bool Ticked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHECKED; }
+
+// The user-code dialog: the code as the printer sheet's user-code page takes
+// it; OK stores it at once for the user.
+INT_PTR UserCodeProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(d, DWLP_USER, lParam);
+    auto* s = reinterpret_cast<UiState*>(lParam);
+    SendDlgItemMessageW(d, resources::kUserCodeText, EM_LIMITTEXT,
+                        settings::priv::kUserCodeBytes - 1, 0);
+    SetDlgItemTextW(d, resources::kUserCodeText, UserCodeText(*s).c_str());
+    return TRUE;
+  }
+  auto* s = reinterpret_cast<UiState*>(GetWindowLongPtrW(d, DWLP_USER));
+  if (message != WM_COMMAND || s == nullptr) return FALSE;
+  switch (wParam & 0xFFFF) {
+    case IDOK:
+      // A code given is in use and confirmed.
+      SetUserCodeText(*s, ItemText(d, resources::kUserCodeText), 0x1 | 0x2);
+      StoreUserCodeOfSheet(*s);
+      EndDialog(d, IDOK);
+      return TRUE;
+    case IDCANCEL:
+      EndDialog(d, IDCANCEL);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+INT_PTR VersionProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    FillVersionItems(d, *reinterpret_cast<const UiState*>(lParam));
+    return TRUE;
+  }
+  if (message == WM_COMMAND && ((wParam & 0xFFFF) == IDOK || (wParam & 0xFFFF) == IDCANCEL)) {
+    EndDialog(d, IDOK);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void OpenSubDialog(HWND page, UiState& s, int id) {
+  auto open = [&](WORD dialog, DLGPROC proc) {
+    (void)DialogBoxParamW(LibraryModule(), MAKEINTRESOURCEW(dialog), page, proc,
+                          reinterpret_cast<LPARAM>(&s));
+  };
+  switch (id) {
+    case kCustomSizes:
+      (void)RegisterCustomSizes(page, s);
+      return;
+    case kOptions:
+      (void)EditOptionConfiguration(page, s);
+      return;
+    case kUserCode:
+      open(resources::kUserCodeDialog, &UserCodeProc);
+      return;
+    case kVersion:
+      open(resources::kVersionDialog, &VersionProc);
+      return;
+    default:
+      return;
+  }
+}
 
 void Command(HWND page, UiState& s, int id, WORD code) {
   switch (id) {
@@ -52,6 +121,7 @@ void Command(HWND page, UiState& s, int id, WORD code) {
       SetOption(s, settings::kOptEmfspool, !Ticked(page, kEmfSpool));
       return;
     default:
+      if (code == BN_CLICKED) OpenSubDialog(page, s, id);
       return;
   }
 }
@@ -80,6 +150,8 @@ bool Check(HWND page, UiState& s, bool apply) {
     return false;
   }
   if (apply && !HasFunction(s, 10)) CopyUserId(s);
+  // The sheet saves the custom sizes as the last apply left them.
+  if (apply && HasFunction(s, 18)) s.savedCustomSizes = s.customSizes;
   return true;
 }
 
@@ -94,39 +166,10 @@ void Restore(UiState& s, const settings::SettingsRecord& r) {
 
 constexpr PageHooks kHooks = {&Fill, &Command, &Check, &InitialSummary, &Restore};
 
-std::u16string TrayLines(const settings::Description& d, settings::PredefinedFeature which,
-                         std::uint32_t bits) {
-  settings::Feature f = d.Predefined(which);
-  std::u16string lines;
-  for (int n = 0; f && n < f.OptionCount() && n < 32; ++n) {
-    if (bits & (1u << n)) lines += u" " + settings::OptionText(f, n) + u"\r\n";
-  }
-  return lines.empty() ? u" なし\r\n" : lines;
-}
-
 }  // namespace
 
 std::u16string InitialSummary(const UiState& s) {
-  settings::Description d = DescriptionOf(s);
-  const unsigned char* b = s.working.priv;
-  if (HasFunction(s, 24)) {
-    std::u16string t = u"給紙ﾄﾚｲ設定 ：\r\n" +
-                       TrayLines(d, settings::kInputSlot, settings::GetU32(b, priv::kInputtray));
-    t += u"排紙ﾄﾚｲ設定 ：\r\n" +
-         TrayLines(d, settings::kOutputBin, settings::GetU32(b, priv::kOutputtray));
-    bool mono = settings::GetU16(b, priv::kDeviceFlags) & settings::kDevPrintertype;
-    return t + u"ﾌﾟﾘﾝﾀ選択 ：" + (mono ? u" ﾓﾉｸﾛ機" : u" ｶﾗｰ機");
-  }
-  std::u16string t = u"装着ｵﾌﾟｼｮﾝ：\r\n", options;
-  std::uint32_t count = settings::GetU32(b, priv::kOptionCount);
-  for (std::uint32_t i = 0; i < count && i < priv::kDeviceOptionCount; ++i) {
-    const auto* name =
-        reinterpret_cast<const WCHAR*>(b + priv::kDeviceOptions + i * priv::kDeviceOptionSize);
-    std::u16string_view text = platform::WideView(name, priv::kOptNameChars);
-    if (!text.empty() && settings::IsInstalled(b, count, text))
-      options += u" " + std::u16string(text) + u"\r\n";
-  }
-  return t + (options.empty() ? u" なし\r\n" : options);
+  return InitialSettingsSummary(DescriptionOf(s), s.deviceInfo);
 }
 
 INT_PTR InitialPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "resources/dialog_templates.h"
@@ -102,6 +103,34 @@ bool EditScreenColors(HWND page, UiState& s);
 // in whole percent rounded half up (tenths: times 10), clamped to 20 to 400 %,
 // the smaller of the two; 100 % when a size is 0.
 long CustomScale(long width, long length, long paperWidth, long paperLength, bool tenths);
+// The option-configuration sub-dialog of the Initial settings page: the
+// device's options or trays as the store keeps them. True when OK changed the
+// state's device information (the working record follows it).
+bool EditOptionConfiguration(HWND page, UiState& s);
+// The custom-size registration sub-dialog: up to 10 named sizes into the
+// state's custom-size list; true on OK.
+bool RegisterCustomSizes(HWND page, UiState& s);
+// The custom drawing size (`paper` false: FreeYoko, FreeTate, the form) or
+// paper size (`paper` true: freeYousiy, freeYousit, youshi) of paper code
+// `code`: 256 asks for it in the custom-size entry sub-dialog, 384 to 393 take
+// the registered size. False when the user cancelled; other codes: true,
+// nothing changed.
+bool EditCustomSize(HWND page, UiState& s, bool paper, int code);
+// The custom sizes the Basic page offers after the description's papers: the
+// free size (code 256) and the registered sizes (384 on).
+struct CustomPaperEntry {
+  std::u16string name;
+  std::int16_t code;
+};
+std::vector<CustomPaperEntry> CustomPaperEntries(const UiState& s);
+
+// The printer sheet's version items and user code, shared with the Initial
+// settings page's sub-dialogs.
+void FillVersionItems(HWND dialog, const UiState& s);
+std::u16string UserCodeText(const UiState& s);
+// The user code as typed into the record (8-bit, terminated) with `flag`, or
+// no code and flag 0 when empty.
+void SetUserCodeText(UiState& s, std::u16string_view text, std::uint8_t flag);
 
 // The summaries, for the pages and their tests.
 std::u16string BasicSummary(const UiState& s);

@@ -71,6 +71,8 @@ std::u16string Replace(std::u16string text, std::u16string_view mark, std::u16st
   return text;
 }
 
+}  // namespace
+
 std::u16string UserCodeText(const UiState& s) {
   const unsigned char* b = s.working.priv;
   std::string code;
@@ -81,7 +83,7 @@ std::u16string UserCodeText(const UiState& s) {
   return settings::AnsiToWide(code);
 }
 
-void FillVersion(HWND page, const UiState& s) {
+void FillVersionItems(HWND page, const UiState& s) {
   settings::Description d = DescriptionOf(s);
   std::uint32_t model = d.LanguageLevel();
   std::u16string name = IsModel(model, {10, 14, 59, 60, 89, 100, 101, 102})
@@ -94,7 +96,28 @@ void FillVersion(HWND page, const UiState& s) {
     code = Replace(Text(5395), u"%ws", UserCodeText(s));
   }
   SetDlgItemTextW(page, 2744, code.c_str());
+  // The device's own names as the device information store holds them.
+  const DeviceInfo& info = s.deviceInfo;
+  std::u16string deviceName, system, kxgl2;
+  if ((d.PrinterFunction() & kFunctionDeviceName) && !info.modelName.empty())
+    deviceName = Replace(Text(5428), u"%ws", info.modelName);
+  if (!info.systemVersion.empty()) system = Replace(Text(5396), u"%ws", info.systemVersion);
+  if (!info.kxgl2Version.empty()) kxgl2 = Replace(Text(5397), u"%ws", info.kxgl2Version);
+  SetDlgItemTextW(page, 2966, deviceName.c_str());
+  SetDlgItemTextW(page, 2776, system.c_str());
+  SetDlgItemTextW(page, 2775, kxgl2.c_str());
 }
+
+void SetUserCodeText(UiState& s, std::u16string_view text, std::uint8_t flag) {
+  // The code as typed, in the record's 8-bit form; always terminated.
+  std::string code = settings::WideToAnsi(text, settings::priv::kUserCodeBytes - 1);
+  unsigned char* b = s.working.priv + settings::priv::kUserCode;
+  std::fill(b, b + settings::priv::kUserCodeBytes, 0);
+  std::copy_n(code.begin(), std::min(code.size(), settings::priv::kUserCodeBytes - 1), b);
+  s.working.priv[settings::priv::kUserCodeFlag] = code.empty() ? 0 : flag;
+}
+
+namespace {
 
 // The printer pages apply by noting it; the sheet stores at its end.
 INT_PTR PrinterPage(HWND page, UINT message, LPARAM lParam, void (*fill)(HWND, const UiState&)) {
@@ -140,7 +163,7 @@ void FillNothing(HWND, const UiState&) {}
 }  // namespace
 
 INT_PTR VersionPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
-  return PrinterPage(page, message, lParam, &FillVersion);
+  return PrinterPage(page, message, lParam, &FillVersionItems);
 }
 
 INT_PTR AuthenticationPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
@@ -150,13 +173,7 @@ INT_PTR AuthenticationPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
 INT_PTR UserCodePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
   UiState* s = StateOf(page);
   if (message == WM_COMMAND && s && (wParam & 0xFFFF) == resources::kUserCodeEdit) {
-    // The code as typed, in the record's 8-bit form; always terminated.
-    std::string code = settings::WideToAnsi(ItemText(page, resources::kUserCodeEdit),
-                                            settings::priv::kUserCodeBytes - 1);
-    unsigned char* b = s->working.priv + settings::priv::kUserCode;
-    std::fill(b, b + settings::priv::kUserCodeBytes, 0);
-    std::copy_n(code.begin(), std::min(code.size(), settings::priv::kUserCodeBytes - 1), b);
-    s->working.priv[settings::priv::kUserCodeFlag] = code.empty() ? 0 : 0x2;
+    SetUserCodeText(*s, ItemText(page, resources::kUserCodeEdit), 0x2);
     SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
     return TRUE;
   }

@@ -508,8 +508,8 @@ TEST_F(Sheets, SummariesOfTheDefaults) {
             u"ｲﾒｰｼﾞﾃﾞｰﾀのｸﾞﾚｰ処理 ： \r\n ﾌﾟﾘﾝﾀｰでｸﾞﾚｰ処理\r\n"
             u"全てをｲﾒｰｼﾞﾃﾞｰﾀに変換して印刷 ： \r\n しない\r\n"
             u"ｲﾒｰｼﾞﾃﾞｰﾀを赤で印刷 ： しない\r\n");
-  // The options the description installs by default.
-  EXPECT_EQ(summaries[kInitial], u"装着ｵﾌﾟｼｮﾝ：\r\n Role1\r\n Role2\r\n FoldJava\r\n");
+  // The options the description installs by default, by their display texts.
+  EXPECT_EQ(summaries[kInitial], u"装着ｵﾌﾟｼｮﾝ：\r\n ﾛｰﾙ1\r\n ﾛｰﾙ2\r\n 折り機(ｽﾀﾝﾌﾟ付)\r\n");
 }
 
 TEST_F(Sheets, RestoreDefaults) {
