@@ -62,6 +62,7 @@ constexpr UINT WM_GETTEXT = 0x000D;
 constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_HELP = 0x0053;
+constexpr UINT WM_CONTEXTMENU = 0x007B;
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_USER = 0x0400;
@@ -115,6 +116,7 @@ constexpr int GWLP_ID = -12;
 constexpr UINT HELP_CONTEXT = 0x0001;
 constexpr UINT HELP_QUIT = 0x0002;
 constexpr UINT HELP_CONTEXTPOPUP = 0x0008;
+constexpr UINT HELP_FINDER = 0x000B;
 constexpr UINT HELP_WM_HELP = 0x000C;
 
 constexpr WPARAM MAKEWPARAM(WORD low, WORD high) {
@@ -173,5 +175,50 @@ QXAPI HWND GetFocus();
 QXAPI LONG_PTR SetWindowLongPtrW(HWND window, int index, LONG_PTR value);
 QXAPI LONG_PTR GetWindowLongPtrW(HWND window, int index);
 
+// What WM_HELP carries (lParam): the control F1 was pressed on.
+constexpr int HELPINFO_WINDOW = 1;
+struct HELPINFO {
+  UINT cbSize;
+  int iContextType;
+  int iCtrlId;
+  HANDLE hItemHandle;
+  DWORD_PTR dwContextId;
+  POINT MousePos;
+};
+
 // Context help: nothing opens; the call is recorded (platform/ui/headless.h).
 QXAPI BOOL WinHelpW(HWND window, LPCWSTR helpFile, UINT command, ULONG_PTR data);
+
+// A text popup beside a control: HtmlHelpW with HH_DISPLAY_TEXT_POPUP shows
+// the string `idString` of module `hinst` (or `pszText` when idString is 0).
+// Nothing is drawn: the text is recorded (platform/ui/headless.h). The other
+// commands of the help viewer are not served (null).
+constexpr UINT HH_DISPLAY_TEXT_POPUP = 0x000E;
+struct HH_POPUP {
+  int cbStruct;
+  HINSTANCE hinst;
+  UINT idString;
+  LPCWSTR pszText;
+  POINT pt;
+  COLORREF clrForeground;
+  COLORREF clrBackground;
+  RECT rcMargins;
+  LPCWSTR pszFont;
+};
+// The caller's window when the popup was shown; null for an unknown command,
+// a missing record or a string the module does not have.
+QXAPI HWND HtmlHelpW(HWND caller, LPCWSTR file, UINT command, DWORD_PTR data);
+
+// Popup menus: a list of (command, text) entries. TrackPopupMenu draws
+// nothing and waits for nobody: the headless driver answers with the entry a
+// script picked (DialogView::ContextMenu), else the menu is dismissed. With
+// TPM_RETURNCMD the result is the chosen command (0: dismissed).
+using HMENU = struct HMENU__*;
+constexpr UINT MF_STRING = 0x0000;
+constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+constexpr UINT TPM_RETURNCMD = 0x0100;
+QXAPI HMENU CreatePopupMenu();
+QXAPI BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR command, LPCWSTR text);
+QXAPI BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
+                          const RECT* rect);
+QXAPI BOOL DestroyMenu(HMENU menu);

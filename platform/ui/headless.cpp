@@ -1,11 +1,20 @@
 // The headless driver's dialog side: user actions on controls, the queue of
-// scripts and the record of context-help calls.
+// scripts, the record of context-help calls and popups, and popup menus.
 #include "platform/ui/headless.h"
 
 #include <algorithm>
 #include <deque>
+#include <set>
+#include <utility>
 
+#include "platform/base/error.h"
+#include "platform/modules/modules.h"
 #include "platform/ui/window.h"
+
+// A popup menu: its entries in order.
+struct HMENU__ {
+  std::vector<std::pair<UINT_PTR, std::u16string>> entries;
+};
 
 namespace platform::headless {
 namespace {
@@ -18,6 +27,22 @@ std::deque<DialogScript>& DialogScripts() {
 std::vector<HelpCall>& Help() {
   static std::vector<HelpCall> calls;
   return calls;
+}
+
+std::vector<std::u16string>& Popups() {
+  static std::vector<std::u16string> texts;
+  return texts;
+}
+
+std::vector<std::vector<std::u16string>>& Menus() {
+  static std::vector<std::vector<std::u16string>> menus;
+  return menus;
+}
+
+// The entry the next tracked menu answers with (-1: dismissed); one menu only.
+int& MenuPick() {
+  static int pick = -1;
+  return pick;
 }
 
 // A control the user can reach: present, enabled, shown.
@@ -138,6 +163,30 @@ bool DialogView::Press(int id) {
   return Ended();
 }
 
+bool DialogView::Focus(int id) {
+  HWND c = Usable(dialog_, id);
+  if (c == nullptr) return false;
+  SetFocus(c);
+  return true;
+}
+
+bool DialogView::Help(int id) {
+  HWND c = platform::ui::FindControl(dialog_, id);
+  if (c == nullptr || (c->style & QX_HIDDEN)) return false;
+  HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, id, c, 0, {0, 0}};
+  SendMessageW(dialog_, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  return true;
+}
+
+bool DialogView::ContextMenu(int id, int pick) {
+  HWND c = platform::ui::FindControl(dialog_, id);
+  if (c == nullptr || (c->style & QX_HIDDEN)) return false;
+  MenuPick() = pick;
+  SendMessageW(dialog_, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(c), 0);
+  MenuPick() = -1;
+  return true;
+}
+
 bool DialogView::Ended() const { return !platform::ui::Live(dialog_) || dialog_->ended; }
 
 void QueueDialogScript(DialogScript script) { DialogScripts().push_back(std::move(script)); }
@@ -150,10 +199,30 @@ void ClearScripts() {
 }
 
 std::vector<HelpCall> HelpCalls() { return Help(); }
-void ClearHelpCalls() { Help().clear(); }
+std::vector<std::u16string> HelpPopups() { return Popups(); }
+std::vector<std::vector<std::u16string>> PopupMenus() { return Menus(); }
+
+void ClearHelpCalls() {
+  Help().clear();
+  Popups().clear();
+  Menus().clear();
+}
 
 void RecordHelp(LPCWSTR file, UINT command, ULONG_PTR data) {
   Help().push_back({file ? std::u16string(file) : std::u16string(), command, data});
+}
+
+void RecordPopup(std::u16string text) { Popups().push_back(std::move(text)); }
+
+// The command of the entry the script picked for this menu, or 0.
+UINT_PTR AnswerMenu(const HMENU__& menu) {
+  std::vector<std::u16string> texts;
+  for (const auto& entry : menu.entries) texts.push_back(entry.second);
+  Menus().push_back(std::move(texts));
+  int pick = MenuPick();
+  MenuPick() = -1;
+  if (pick < 0 || static_cast<std::size_t>(pick) >= menu.entries.size()) return 0;
+  return menu.entries[static_cast<std::size_t>(pick)].first;
 }
 
 }  // namespace platform::headless
@@ -174,5 +243,73 @@ bool RunNextDialogScript(HWND dialog) {
 
 BOOL WinHelpW(HWND, LPCWSTR helpFile, UINT command, ULONG_PTR data) {
   platform::headless::RecordHelp(helpFile, command, data);
+  return TRUE;
+}
+
+HWND HtmlHelpW(HWND caller, LPCWSTR, UINT command, DWORD_PTR data) {
+  const auto* popup = reinterpret_cast<const HH_POPUP*>(data);
+  if (command != HH_DISPLAY_TEXT_POPUP || popup == nullptr ||
+      popup->cbStruct < static_cast<int>(sizeof(HH_POPUP))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  std::u16string text;
+  if (popup->idString != 0) {
+    const WCHAR* found = nullptr;
+    int n = LoadStringW(popup->hinst, popup->idString, reinterpret_cast<LPWSTR>(&found), 0);
+    if (n <= 0 || found == nullptr) return nullptr;
+    text.assign(found, static_cast<std::size_t>(n));
+  } else if (popup->pszText != nullptr) {
+    text = popup->pszText;
+  } else {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  platform::headless::RecordPopup(std::move(text));
+  return caller;
+}
+
+namespace {
+
+std::set<HMENU>& LiveMenus() {
+  static std::set<HMENU> menus;
+  return menus;
+}
+
+HMENU LiveMenu(HMENU menu) { return menu && LiveMenus().count(menu) ? menu : nullptr; }
+
+}  // namespace
+
+HMENU CreatePopupMenu() {
+  auto* menu = new HMENU__;
+  LiveMenus().insert(menu);
+  return menu;
+}
+
+BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR command, LPCWSTR text) {
+  if (!LiveMenu(menu) || flags != MF_STRING || text == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  menu->entries.emplace_back(command, text);
+  return TRUE;
+}
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int, int, int, HWND owner, const RECT*) {
+  if (!LiveMenu(menu) || !platform::ui::Live(owner)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  UINT_PTR command = platform::headless::AnswerMenu(*menu);
+  // Without TPM_RETURNCMD the owner hears the choice as a command.
+  if (flags & TPM_RETURNCMD) return static_cast<BOOL>(command);
+  if (command != 0) SendMessageW(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(command), 0), 0);
+  return TRUE;
+}
+
+BOOL DestroyMenu(HMENU menu) {
+  if (!LiveMenu(menu)) return FALSE;
+  LiveMenus().erase(menu);
+  delete menu;
   return TRUE;
 }

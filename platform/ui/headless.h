@@ -45,6 +45,16 @@ class DialogView {
   bool DoubleClick(int id, int index);
   // Picks the entry with this exact text.
   bool SelectText(int id, std::u16string_view text);
+  // Moves the focus to a control, as tabbing to it does.
+  bool Focus(int id);
+  // F1 on a control: WM_HELP with the control in its HELPINFO. Context help
+  // reaches disabled controls too (a read-only page still explains itself);
+  // false on a missing or hidden control.
+  bool Help(int id);
+  // A right-click on a control: WM_CONTEXTMENU with the control. A popup menu
+  // the dialog opens then answers with its entry at position `pick` (counted
+  // from 0); -1, or a position the menu does not have, dismisses it.
+  bool ContextMenu(int id, int pick);
   // Presses OK (IDOK) or Cancel (IDCANCEL) of a modal dialog; whether it ended.
   bool Press(int id);
   bool Ended() const;
@@ -76,6 +86,8 @@ class SheetView {
   bool Ok();
   void Cancel();
   bool Closed() const;
+  // The sheet's help button: PSN_HELP to the current page.
+  void Help();
 
  private:
   SheetState* sheet_;
@@ -92,8 +104,14 @@ struct HelpCall {
   std::u16string file;
   UINT command;
   ULONG_PTR data;
+  bool operator==(const HelpCall&) const = default;
 };
 std::vector<HelpCall> HelpCalls();
+// The texts of the popups HtmlHelpW showed, and the entries of every popup
+// menu tracked, in order.
+std::vector<std::u16string> HelpPopups();
+std::vector<std::vector<std::u16string>> PopupMenus();
+// Forgets the help calls, the popups and the menus.
 void ClearHelpCalls();
 
 }  // namespace platform::headless

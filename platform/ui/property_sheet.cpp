@@ -165,6 +165,10 @@ void SheetView::Cancel() {
 
 bool SheetView::Closed() const { return sheet_->closed; }
 
+void SheetView::Help() {
+  if (!sheet_->closed && sheet_->current >= 0) (void)Notify(*sheet_, sheet_->current, PSN_HELP, 0);
+}
+
 }  // namespace platform::headless
 
 HPROPSHEETPAGE CreatePropertySheetPageW(const PROPSHEETPAGEW* page) {

@@ -6,6 +6,7 @@
 
 #include "settings/features.h"
 #include "ui/host/host_state.h"
+#include "ui/pages/context_help.h"
 #include "ui/pages/page_common.h"
 #include "ui/pages/stamp_list.h"
 
@@ -104,6 +105,7 @@ INT_PTR FreeSpaceProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   auto* s = reinterpret_cast<UiState*>(GetWindowLongPtrW(d, DWLP_USER));
+  if (s && ContextHelp(d, *s, message, wParam, lParam)) return TRUE;
   if (message != WM_COMMAND || s == nullptr) return FALSE;
   switch (wParam & 0xFFFF) {
     case IDOK:

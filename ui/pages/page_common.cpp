@@ -8,6 +8,7 @@
 #include "settings/settings_defaults.h"
 #include "ui/host/host_state.h"
 #include "ui/host/message_format.h"
+#include "ui/pages/context_help.h"
 
 namespace ui::pages {
 namespace {
@@ -72,6 +73,7 @@ INT_PTR RunPage(const PageHooks& hooks, HWND page, UINT message, WPARAM wParam, 
   }
   UiState* s = StateOf(page);
   if (s == nullptr) return FALSE;
+  if (ContextHelp(page, *s, message, wParam, lParam)) return TRUE;
   if (message == WM_COMMAND) {
     int id = static_cast<int>(wParam & 0xFFFF);
     auto code = static_cast<WORD>((wParam >> 16) & 0xFFFF);

@@ -9,6 +9,7 @@
 #include "ui/host/ui_tables.h"
 #include "ui/host/upgrade_printer.h"
 #include "ui/host/user_code.h"
+#include "ui/pages/context_help.h"
 #include "ui/pages/page_common.h"
 #include "ui/pages/pages.h"
 
@@ -120,7 +121,8 @@ void SetUserCodeText(UiState& s, std::u16string_view text, std::uint8_t flag) {
 namespace {
 
 // The printer pages apply by noting it; the sheet stores at its end.
-INT_PTR PrinterPage(HWND page, UINT message, LPARAM lParam, void (*fill)(HWND, const UiState&)) {
+INT_PTR PrinterPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam,
+                    void (*fill)(HWND, const UiState&)) {
   if (message == WM_INITDIALOG) {
     const auto* p = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
     auto* s = p ? reinterpret_cast<UiState*>(p->lParam) : nullptr;
@@ -130,6 +132,7 @@ INT_PTR PrinterPage(HWND page, UINT message, LPARAM lParam, void (*fill)(HWND, c
     return TRUE;
   }
   UiState* s = StateOf(page);
+  if (s && ContextHelp(page, *s, message, wParam, lParam)) return TRUE;
   if (s == nullptr || message != WM_NOTIFY || lParam == 0) return FALSE;
   switch (reinterpret_cast<const NMHDR*>(lParam)->code) {
     case PSN_SETACTIVE:
@@ -162,12 +165,12 @@ void FillNothing(HWND, const UiState&) {}
 
 }  // namespace
 
-INT_PTR VersionPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
-  return PrinterPage(page, message, lParam, &FillVersionItems);
+INT_PTR VersionPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return PrinterPage(page, message, wParam, lParam, &FillVersionItems);
 }
 
-INT_PTR AuthenticationPageProc(HWND page, UINT message, WPARAM, LPARAM lParam) {
-  return PrinterPage(page, message, lParam, &FillNothing);
+INT_PTR AuthenticationPageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
+  return PrinterPage(page, message, wParam, lParam, &FillNothing);
 }
 
 INT_PTR UserCodePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -177,7 +180,7 @@ INT_PTR UserCodePageProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam) 
     SendMessageW(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
     return TRUE;
   }
-  return PrinterPage(page, message, lParam, &FillUserCode);
+  return PrinterPage(page, message, wParam, lParam, &FillUserCode);
 }
 
 bool CreateDocumentPages(UiState& s, std::vector<HPROPSHEETPAGE>& pages) {

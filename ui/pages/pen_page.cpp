@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "settings/features.h"
 #include "ui/host/host_state.h"
+#include "ui/pages/context_help.h"
 #include "ui/pages/page_common.h"
 
 namespace ui::pages {
@@ -140,6 +141,7 @@ INT_PTR PenDialogProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   auto* p = reinterpret_cast<PenDialog*>(GetWindowLongPtrW(d, DWLP_USER));
+  if (p && ContextHelp(d, *p->s, message, wParam, lParam)) return TRUE;
   if (message != WM_COMMAND || p == nullptr) return FALSE;
   switch (wParam & 0xFFFF) {
     case IDOK:

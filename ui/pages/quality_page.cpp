@@ -5,6 +5,7 @@
 
 #include "settings/features.h"
 #include "ui/host/host_state.h"
+#include "ui/pages/context_help.h"
 #include "ui/pages/page_common.h"
 
 namespace ui::pages {
@@ -127,6 +128,7 @@ INT_PTR LineDialogProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   auto* p = reinterpret_cast<LineDialog*>(GetWindowLongPtrW(d, DWLP_USER));
+  if (p && ContextHelp(d, *p->s, message, wParam, lParam)) return TRUE;
   if (message != WM_COMMAND || p == nullptr) return FALSE;
   int id = static_cast<int>(wParam & 0xFFFF);
   if (id == IDOK) {
@@ -181,6 +183,7 @@ INT_PTR AttributeDialogProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) 
     return TRUE;
   }
   auto* s = reinterpret_cast<UiState*>(GetWindowLongPtrW(d, DWLP_USER));
+  if (s && ContextHelp(d, *s, message, wParam, lParam)) return TRUE;
   if (message != WM_COMMAND || s == nullptr) return FALSE;
   switch (wParam & 0xFFFF) {
     case IDOK: {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/host/host_state.h"
+#include "ui/pages/context_help.h"
 #include "ui/pages/page_common.h"
 
 namespace ui::pages {
@@ -18,6 +19,7 @@ constexpr std::size_t kNameUnits = 8;
 constexpr UINT kCaption = 5392;
 
 struct ColorDialog {
+  const UiState* s;                 // the sheet's state, for context help
   settings::SettingsRecord record;  // the copy the dialog edits
   std::u16string lastName;          // the last name within the limit
 };
@@ -194,6 +196,7 @@ INT_PTR ColorDialogProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   auto* c = reinterpret_cast<ColorDialog*>(GetWindowLongPtrW(d, DWLP_USER));
+  if (c && ContextHelp(d, *c->s, message, wParam, lParam)) return TRUE;
   if (message != WM_COMMAND || c == nullptr) return FALSE;
   switch (wParam & 0xFFFF) {
     case IDOK:
@@ -232,7 +235,7 @@ INT_PTR ColorDialogProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 bool EditScreenColors(HWND page, UiState& s) {
-  ColorDialog c{s.working, {}};
+  ColorDialog c{&s, s.working, {}};
   if (DialogBoxParamW(LibraryModule(), MAKEINTRESOURCEW(resources::kScreenColorDialog), page,
                       &ColorDialogProc, reinterpret_cast<LPARAM>(&c)) != IDOK) {
     return false;
