@@ -642,6 +642,23 @@ int DefaultUserSizeSource(const settings::Description& d) {
   return 0;
 }
 
+UserSize ParseUserSize(std::u16string_view text, int defaultSource) {
+  std::vector<std::u16string_view> f = Fields(text, 4);
+  UserSize size;
+  long long v = 0;
+  size.source =
+      f.size() > 0 && ParseDecimal(f[0], 0, 0xFFFF, &v) ? static_cast<int>(v) : defaultSource;
+  size.first = f.size() > 1 && ParseDecimal(f[1], 0, 32767, &v) ? static_cast<int>(v) : 0;
+  size.second = f.size() > 2 && ParseDecimal(f[2], 0, 32767, &v) ? static_cast<int>(v) : 0;
+  if (f.size() > 3) size.name = IniText(f[3], 32);
+  return size;
+}
+
+std::u16string UserSizeText(const UserSize& s) {
+  return Decimal(std::clamp(s.source, 0, 0xFFFF)) + u"," + Decimal(std::clamp(s.first, 0, 32767)) +
+         u"," + Decimal(std::clamp(s.second, 0, 32767)) + u"," + IniText(s.name, 32);
+}
+
 std::vector<UserSize> ReadUserSizes(const std::u16string& file, const std::u16string& section,
                                     int defaultSource) {
   std::vector<UserSize> sizes;
@@ -650,15 +667,7 @@ std::vector<UserSize> ReadUserSizes(const std::u16string& file, const std::u16st
   for (std::size_t n = 1; n <= kMaxUserSizes; ++n) {
     Key text;
     if (!source.Read(UserSizeKey(n), &text)) break;
-    std::vector<std::u16string_view> f = Fields(text, 4);
-    UserSize size;
-    long long v = 0;
-    size.source =
-        f.size() > 0 && ParseDecimal(f[0], 0, 0xFFFF, &v) ? static_cast<int>(v) : defaultSource;
-    size.first = f.size() > 1 && ParseDecimal(f[1], 0, 32767, &v) ? static_cast<int>(v) : 0;
-    size.second = f.size() > 2 && ParseDecimal(f[2], 0, 32767, &v) ? static_cast<int>(v) : 0;
-    if (f.size() > 3) size.name = IniText(f[3], 32);
-    sizes.push_back(size);
+    sizes.push_back(ParseUserSize(text, defaultSource));
   }
   return sizes;
 }
@@ -672,10 +681,7 @@ void WriteUserSizes(const std::u16string& file, const std::u16string& section,
       WritePrivateProfileStringW(section.c_str(), key.c_str(), nullptr, file.c_str());
       continue;
     }
-    const UserSize& s = sizes[n - 1];
-    Key value = Decimal(std::clamp(s.source, 0, 0xFFFF)) + u"," +
-                Decimal(std::clamp(s.first, 0, 32767)) + u"," +
-                Decimal(std::clamp(s.second, 0, 32767)) + u"," + IniText(s.name, 32);
+    Key value = UserSizeText(sizes[n - 1]);
     WritePrivateProfileStringW(section.c_str(), key.c_str(), value.c_str(), file.c_str());
   }
 }

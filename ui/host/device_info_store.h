@@ -149,6 +149,11 @@ struct UserSize {
 // The source number a new user size takes: the number of the first InputSlot
 // option whose tray name is "手差しﾄﾚｲ", else 0.
 int DefaultUserSizeSource(const settings::Description& d);
+// A user size as its text "source,first,second,name" (the form of "USER1" and
+// of a settings file's "freeuser1"), and back: a source that cannot be read
+// takes `defaultSource`, a dimension that cannot be read is 0.
+UserSize ParseUserSize(std::u16string_view text, int defaultSource);
+std::u16string UserSizeText(const UserSize& size);
 // Reads "USER1" on and stops at the first missing key; a source that cannot be
 // read takes `defaultSource`, a dimension that cannot be read is 0 (the paper
 // geometry gives such a size the printer's first free size).

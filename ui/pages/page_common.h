@@ -91,9 +91,7 @@ INT_PTR AuthenticationPageProc(HWND, UINT, WPARAM, LPARAM);
 // The save/recall/delete dialog of settings files; true when a recall replaced
 // the working record.
 bool SettingsFileDialog(HWND page, UiState& s);
-// The printer's name (of its information level 2; else the record's device
-// name) and the text file a saved settings file gets appended.
-std::u16string PrinterName(const UiState& s);
+// The text file a saved settings file gets appended.
 std::u16string SettingsFileAppendix();
 
 // The screen-colour sub-dialog; true when OK changed the record's colours.

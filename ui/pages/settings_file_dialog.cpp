@@ -1,5 +1,6 @@
 // The save/recall/delete dialog of settings files, opened from the Basic page:
 // the common file dialog with three buttons of its own.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,10 +11,11 @@
 #include "ui/files/settings_file.h"
 #include "ui/files/settings_file_lists.h"
 #include "ui/files/settings_file_name.h"
+#include "ui/host/device_info_store.h"
 #include "ui/host/host_state.h"
 #include "ui/host/message_format.h"
-#include "ui/host/printer_access.h"
 #include "ui/pages/page_common.h"
+#include "ui/pages/stamp_list.h"
 
 namespace ui::pages {
 namespace {
@@ -64,26 +66,50 @@ void CopyInto(WCHAR* field, std::size_t chars, const std::u16string& text) {
   field[n] = 0;
 }
 
-// What a settings file holds of the sheet: the working record named for this
-// printer, the stamps and user sizes, the user ID being edited, the
-// authentication values and the job-binder file name.
+// What a settings file holds of the sheet: the working record, the stamps and
+// custom sizes as the sheet keeps them (the printer's own where the sheet does
+// not keep them), the user ID being edited and the job-binder file name.
 SettingsFileData DataOf(const UiState& s) {
   SettingsFileData data;
   data.record = s.working;
-  LoadPrinterLists(settings::DeviceInfoFilePath(true), PrinterName(s), DescriptionOf(s), &data);
+  // The file names the printer it is saved for.
+  const std::u16string printer = PrinterSection(s);
+  std::fill(std::begin(data.record.pub.dmDeviceName), std::end(data.record.pub.dmDeviceName), 0);
+  std::copy_n(printer.begin(), std::min<std::size_t>(printer.size(), CCHDEVICENAME - 1),
+              data.record.pub.dmDeviceName);
+  LoadPrinterLists(settings::DeviceInfoFilePath(true), PrinterSection(s), DescriptionOf(s), &data);
+  if (s.stampsRead) {
+    data.stamps.assign(s.stamps, s.stamps + std::clamp(s.stampCount, 0, settings::kStampNumbers));
+  }
+  if (HasFunction(s, 18)) {
+    for (std::size_t n = 0; n < kSettingsFileUserSizes; ++n) {
+      data.userSizes[n] = n < s.customSizes.size() ? UserSizeText(s.customSizes[n]) : u"";
+    }
+  }
   data.userIdText = s.userIdText;
   data.binderFile = s.jobMergeFile;
   return data;
 }
 
-// A recall replaces the working record and the lists the sheet saves at its
-// end; the printer's name stays the sheet's.
+// A recall replaces the working record and the lists the sheet saves when it
+// ends applied; the printer's name stays the sheet's.
 void Take(UiState& s, const SettingsFileData& data) {
   WCHAR device[CCHDEVICENAME];
   std::copy(std::begin(s.working.pub.dmDeviceName), std::end(s.working.pub.dmDeviceName), device);
   s.working = data.record;
   std::copy(std::begin(device), std::end(device), s.working.pub.dmDeviceName);
-  (void)StorePrinterLists(settings::DeviceInfoFilePath(true), PrinterName(s), data);
+  if (s.stampsRead && !data.stamps.empty()) {
+    s.stampCount =
+        static_cast<int>(std::min<std::size_t>(data.stamps.size(), settings::kStampNumbers));
+    std::copy_n(data.stamps.begin(), s.stampCount, s.stamps);
+  }
+  if (HasFunction(s, 18)) {
+    const int source = DefaultUserSizeSource(DescriptionOf(s));
+    s.customSizes.clear();
+    for (const std::u16string& line : data.userSizes) {
+      if (!line.empty()) s.customSizes.push_back(ParseUserSize(line, source));
+    }
+  }
   CopyInto(s.userIdText, std::size(s.userIdText), data.userIdText);
   CopyInto(s.jobMergeFile, std::size(s.jobMergeFile), data.binderFile);
 }
@@ -144,7 +170,7 @@ bool Run(HWND d, DialogData& data, SettingsFileAction action) {
     }
     case SettingsFileAction::kRecall: {
       SettingsFileData file = DataOf(s);
-      switch (ReadSettingsFile(file, DescriptionOf(s), PrinterName(s), path)) {
+      switch (ReadSettingsFile(file, DescriptionOf(s), PrinterSection(s), path)) {
         case RecallResult::kMissing:
           Tell(d, kMessageFileMissing);
           return false;
@@ -209,13 +235,6 @@ bool ShortFilterName(const UiState& s) {
 }
 
 }  // namespace
-
-std::u16string PrinterName(const UiState& s) {
-  std::vector<BYTE> bytes = ReadPrinterInfo2(s.printer);
-  const PRINTER_INFO_2W* info = AsPrinterInfo2(bytes);
-  if (info != nullptr && info->pPrinterName != nullptr) return info->pPrinterName;
-  return std::u16string(platform::WideView(s.working.pub.dmDeviceName, CCHDEVICENAME));
-}
 
 std::u16string SettingsFileAppendix() {
   BYTE bytes[MAX_PATH * sizeof(WCHAR)] = {};
