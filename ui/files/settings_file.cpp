@@ -1,6 +1,7 @@
 // Writing and reading saved settings files: the header, the key table in file
 // order, the reset before a recall and the range check of every value read.
 #include "ui/files/settings_file.h"
+#include "ui/host/device_info_store.h"
 
 #include <climits>
 #include <cstring>
@@ -494,9 +495,13 @@ void Apply(const Key& key, INT value, const std::u16string& path, SettingsFileDa
       break;  // the stamp lines decide
     case Kind::kStampData:
       break;
-    case Kind::kUserSize:
-      data.userSizes[key.arg] = ReadText(path, key.name, 64);
+    case Kind::kUserSize: {
+      // Parsed and written again, so that only sizes in range reach the list.
+      std::u16string line = ReadText(path, key.name, 64);
+      data.userSizes[key.arg] =
+          line.empty() ? line : UserSizeText(ParseUserSize(line, DefaultUserSizeSource(d)));
       break;
+    }
     case Kind::kFreespacepos:
       if (InModelGroupA(d)) {
         std::uint16_t v = GetU16(b, priv::kDeviceFlags);
@@ -635,7 +640,9 @@ void ResetForRecall(SettingsFileData& data, const Description& d) {
     }
   }
   if (HasFunction(d, 18)) {
-    for (std::u16string& size : data.userSizes) size.clear();
+    for (std::size_t n = 0; n < kSettingsFileUserSizes; ++n) {
+      data.userSizes[n] = ui::UserSizeText(ui::BuiltInUserSize(d, n));
+    }
   }
 }
 

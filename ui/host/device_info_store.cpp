@@ -642,6 +642,12 @@ int DefaultUserSizeSource(const settings::Description& d) {
   return 0;
 }
 
+UserSize BuiltInUserSize(const settings::Description& d, std::size_t n) {
+  int side = d.PrinterType() == 3 ? 500 : 200;
+  return {DefaultUserSizeSource(d), side, side,
+          u"不定形ｻｲｽﾞ" + Decimal(static_cast<long long>(n) + 1)};
+}
+
 UserSize ParseUserSize(std::u16string_view text, int defaultSource) {
   std::vector<std::u16string_view> f = Fields(text, 4);
   UserSize size;

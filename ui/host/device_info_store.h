@@ -149,6 +149,10 @@ struct UserSize {
 // The source number a new user size takes: the number of the first InputSlot
 // option whose tray name is "手差しﾄﾚｲ", else 0.
 int DefaultUserSizeSource(const settings::Description& d);
+// Size `n` (from 0) of the built-in table that stands where nothing is
+// registered: "不定形ｻｲｽﾞ1" to "不定形ｻｲｽﾞ10", 200 mm square, 500 mm on roll
+// printers, fed from the manual tray.
+UserSize BuiltInUserSize(const settings::Description& d, std::size_t n);
 // A user size as its text "source,first,second,name" (the form of "USER1" and
 // of a settings file's "freeuser1"), and back: a source that cannot be read
 // takes `defaultSource`, a dimension that cannot be read is 0.

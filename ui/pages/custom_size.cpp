@@ -117,13 +117,8 @@ struct RegisterDialog {
   std::vector<UserSize> sizes;
 };
 
-// Size `n` (from 0) of the built-in table that stands where nothing is
-// registered: "不定形ｻｲｽﾞ1" to "不定形ｻｲｽﾞ10", 200 mm square, 500 mm on roll
-// printers, fed from the manual tray.
 UserSize BuiltInSize(const UiState& s, std::size_t n) {
-  settings::Description d = DescriptionOf(s);
-  int side = d.PrinterType() == 3 ? 500 : 200;
-  return {DefaultUserSizeSource(d), side, side, u"不定形ｻｲｽﾞ" + Num(static_cast<long>(n) + 1)};
+  return BuiltInUserSize(DescriptionOf(s), n);
 }
 
 std::u16string SizeText(const UserSize& size) {
