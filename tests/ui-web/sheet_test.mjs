@@ -61,6 +61,7 @@ const browser = await chromium.launch({
 });
 let failed = false;
 const page = await browser.newPage({ viewport: { width: 800, height: 660 } });
+page.on("console", (m) => console.log("page: " + m.text()));
 try {
   const ui = startUi(["--printer", "ZQ1", "--settings", record]);
   const url = await ui.url;
@@ -159,7 +160,11 @@ try {
   const printer = startUi(["--printer", "ZQ1", "--printer-sheet"]);
   await page.goto(await printer.url);
   await page.getByRole("tab").first().waitFor();
+  assert.equal(await page.title(), "ZQ1 のプロパティ");
   await page.screenshot({ path: path.join(shots, "printer-sheet.png") });
+  await selectTab(page, "ﾊﾞｰｼﾞｮﾝ情報");
+  assert.match(await page.locator('[data-id="2777"]').innerText(), /Version 2\.07/);
+  await page.screenshot({ path: path.join(shots, "printer-version.png") });
   await page.locator("#sheet-cancel").click();
   await page.locator('#closed[data-result="cancel"]').waitFor();
   assert.equal((await printer.exited).code, 1);

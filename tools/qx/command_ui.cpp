@@ -306,7 +306,7 @@ int RunUi(const UiOptions& o) {
   if (port <= 0) return Fail("ui: cannot listen on 127.0.0.1:" + std::to_string(o.port));
   const std::string token = NewToken();
   Gate gate(token, port);
-  UiSession session{std::chrono::seconds(o.idle)};
+  UiSession session{platform::WideToUtf8(target.printer), std::chrono::seconds(o.idle)};
   Configure(server, gate);
   Routes(server, token, session);
   std::thread listener([&server] { server.listen_after_bind(); });

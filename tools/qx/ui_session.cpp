@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "platform/base/text.h"
@@ -31,6 +32,9 @@ struct UiSession::Request {
   json body;
   std::promise<UiReply> reply;
   bool answered = false;  // the sheet's thread alone sets it
+  // Whether the action took; unknown while it still runs (an action that opens
+  // a dialog or a box is answered with the sheet showing it).
+  std::optional<bool> done;
 };
 
 namespace {
@@ -236,7 +240,7 @@ void UiSession::Serve(std::size_t layer) {
     }
     if (pending_) {
       json state = StateJson();
-      state["done"] = pendingDone_;
+      if (pending_->done) state["done"] = *pending_->done;
       Reply(pending_, {200, Dump(state)});
       pending_.reset();
     }
@@ -256,7 +260,7 @@ void UiSession::Serve(std::size_t layer) {
     }
     pending_ = r;
     ++serial_;
-    pendingDone_ = Perform(r->body, layer);
+    r->done = Perform(r->body, layer);
   }
 }
 
@@ -362,7 +366,8 @@ json UiSession::StateJson() const {
     if (l.kind == Layer::kSheet) {
       json pages = json::array();
       for (int p = 0; p < l.sheet->PageCount(); ++p) pages.push_back(Utf8(l.sheet->PageTitle(p)));
-      state["sheet"] = json{{"title", Utf8(l.sheet->Title())},
+      std::string title = Utf8(l.sheet->Title());
+      state["sheet"] = json{{"title", title.empty() ? printer_ : title},
                             {"pages", pages},
                             {"current", l.sheet->Current()},
                             {"applyEnabled", l.sheet->ApplyEnabled()},

@@ -28,7 +28,9 @@ struct UiReply {
 class UiSession {
  public:
   // The sheet ends with Cancel when nobody has asked anything for `idle`.
-  explicit UiSession(std::chrono::seconds idle) : idle_(idle) {}
+  // `printer` names the sheet while it has no title of its own.
+  UiSession(std::string printer, std::chrono::seconds idle)
+      : printer_(std::move(printer)), idle_(idle) {}
   UiSession(const UiSession&) = delete;
   UiSession& operator=(const UiSession&) = delete;
 
@@ -70,6 +72,7 @@ class UiSession {
   nlohmann::json StateJson() const;
   int AskPerson(const std::u16string& text, const std::u16string& caption, UINT type);
 
+  const std::string printer_;
   const std::chrono::seconds idle_;
   std::mutex lock_;
   std::condition_variable ready_;
@@ -79,7 +82,6 @@ class UiSession {
   // The sheet's thread alone touches these.
   std::vector<Layer> layers_;
   std::shared_ptr<Request> pending_;
-  bool pendingDone_ = false;
   bool abandoned_ = false;
   long serial_ = 1;
 };

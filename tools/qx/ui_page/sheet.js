@@ -81,7 +81,10 @@ function act(layer, action) {
     });
     if (r.status === 200 || r.status === 410) {
       show(r.body);
-      if (r.body.done === false) notice("この操作は受け付けられませんでした。");
+      if (r.body.done === false) {
+        notice("この操作は受け付けられませんでした。");
+        console.warn("refused: " + JSON.stringify(action));
+      }
     } else {
       notice(r.body.error || "error " + r.status);
       if (r.status === 409) await load();
