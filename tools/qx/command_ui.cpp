@@ -340,7 +340,9 @@ CommandRun SetupUiCommand(CLI::App& sub) {
                  "settings)");
   sub.add_flag("--printer-sheet", o->printerSheet, "show the printer sheet instead");
   sub.add_option("--port", o->port, "port on 127.0.0.1 (default: a free one)");
-  sub.add_option("--idle", o->idle, "seconds without a request before the sheet is cancelled")
+  sub.add_option("--idle", o->idle,
+                 "seconds without a request (an open page asks once a minute) before the sheet is "
+                 "cancelled")
       ->capture_default_str();
   sub.add_flag("--no-open", o->noOpen, "print the address without opening a browser");
   return [o] { return RunUi(*o); };

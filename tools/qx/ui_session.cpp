@@ -14,6 +14,7 @@
 #include "tools/qx/ui_session.h"
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <optional>
 #include <thread>
@@ -35,6 +36,8 @@ struct UiSession::Request {
   // Whether the action took; unknown while it still runs (an action that opens
   // a dialog or a box is answered with the sheet showing it).
   std::optional<bool> done;
+  // The page stopped waiting (503): the action is dropped when it comes up.
+  std::atomic<bool> gaveUp{false};
 };
 
 namespace {
@@ -138,6 +141,7 @@ UiReply UiSession::Submit(std::shared_ptr<Request> request, std::chrono::millise
   }
   ready_.notify_all();
   if (reply.wait_for(wait) != std::future_status::ready) {
+    request->gaveUp = true;
     return Error(503, "the sheet is busy; ask again");
   }
   return reply.get();
@@ -253,6 +257,7 @@ void UiSession::Serve(std::size_t layer) {
       Reply(r, {200, Dump(StateJson())});
       continue;
     }
+    if (r->gaveUp) continue;
     UiReply error{};
     if (!Check(r->body, layer, &error)) {
       Reply(r, error);

@@ -254,6 +254,16 @@ function show(s) {
   else if (s.box) layers.querySelector(".box button")?.focus();
 }
 
+// While the page is open it looks in once a minute, which also tells qx that
+// somebody still has the sheet (a sheet left alone long enough is cancelled).
+setInterval(() => {
+  queue = queue.then(async () => {
+    if (!state || state.closed) return;
+    const r = await request("state");
+    if ((r.status === 200 || r.status === 410) && (r.body.closed || r.body.serial !== state.serial)) show(r.body);
+  });
+}, 60000);
+
 document.getElementById("sheet-ok").addEventListener("click", () => act(0, { do: "ok" }));
 document.getElementById("sheet-cancel").addEventListener("click", () => act(0, { do: "cancel" }));
 document.getElementById("sheet-apply").addEventListener("click", () => act(0, { do: "apply" }));
