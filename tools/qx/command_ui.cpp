@@ -179,7 +179,9 @@ void Routes(httplib::Server& server, const std::string& token, UiSession& sessio
 }
 
 void Configure(httplib::Server& server, const Gate& gate) {
-  server.new_task_queue = [] { return new httplib::ThreadPool(4); };
+  // A browser opens several connections and keeps them a while.
+  server.new_task_queue = [] { return new httplib::ThreadPool(8); };
+  server.set_keep_alive_timeout(2);
   server.set_payload_max_length(kMaxBody);
   server.set_read_timeout(10, 0);
   server.set_write_timeout(10, 0);
