@@ -264,6 +264,17 @@ setInterval(() => {
   });
 }, 60000);
 
+// Escape cancels what is in front: a message box with a Cancel button, else
+// a modal dialog.
+document.addEventListener("keydown", (e) => {
+  if (e.key !== "Escape" || !state || state.closed) return;
+  if (state.box) {
+    if (state.box.buttons.some((b) => b.answer === 2)) act(state.box.layer, { do: "answer", answer: 2 });
+  } else if (state.dialogs.length) {
+    act(state.layer, { do: "press", id: 2 });
+  }
+});
+
 document.getElementById("sheet-ok").addEventListener("click", () => act(0, { do: "ok" }));
 document.getElementById("sheet-cancel").addEventListener("click", () => act(0, { do: "cancel" }));
 document.getElementById("sheet-apply").addEventListener("click", () => act(0, { do: "apply" }));
