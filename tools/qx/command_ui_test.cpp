@@ -19,6 +19,8 @@ namespace {
 
 using nlohmann::json;
 
+constexpr int kOk = 1, kCancel = 2;  // the buttons' numbers
+
 // `qx ui` in the background: its address, and its exit status when it ends.
 class UiProcess {
  public:
@@ -161,6 +163,41 @@ TEST(QxUi, ServesOnlyItsSessionAndWorksTheSheet) {
   }
   EXPECT_EQ(copies["text"], "1");
   EXPECT_EQ(copies["label"], "印刷部数(&C):");
+
+  // A box over a sub-dialog: a pen width of 200 mm is refused in front of the
+  // pen-change dialog, which stays open with the bound in its edit.
+  auto act = [&](json action) {
+    action["serial"] = state["serial"];
+    action["layer"] = state["layer"];
+    state = Body(post(action));
+    return state.value("done", true);
+  };
+  auto text = [](const json& dialog, int id) {
+    for (const json& control : dialog["controls"]) {
+      if (control["id"] == id) return control["text"].get<std::string>();
+    }
+    return std::string("(none)");
+  };
+  EXPECT_TRUE(act({{"do", "page"}, {"index", 2}}));
+  EXPECT_TRUE(act({{"do", "select"}, {"id", 1122}, {"index", 0}}));
+  EXPECT_TRUE(act({{"do", "click"}, {"id", 1123}}));
+  ASSERT_EQ(state["dialogs"].size(), 1u) << state.dump();
+  EXPECT_EQ(state["dialogs"][0]["caption"], "ﾍﾟﾝ変更");
+  EXPECT_EQ(state["layer"], 1);
+  EXPECT_TRUE(act({{"do", "click"}, {"id", 3102}}));
+  EXPECT_TRUE(act({{"do", "type"}, {"id", 3103}, {"text", "200"}}));
+  act({{"do", "press"}, {"id", kOk}});
+  ASSERT_TRUE(state["box"].is_object()) << state.dump();
+  EXPECT_EQ(state["layer"], 2);
+  EXPECT_EQ(state["box"]["caption"], "ﾍﾟﾝ幅 設定ｴﾗｰ");
+  EXPECT_EQ(state["box"]["text"], "設定範囲は、0.00 ～ 100.00 です。");
+  EXPECT_TRUE(act({{"do", "answer"}, {"answer", kOk}}));
+  ASSERT_EQ(state["dialogs"].size(), 1u);
+  EXPECT_EQ(state["layer"], 1);
+  EXPECT_EQ(text(state["dialogs"][0], 3103), "100.00");
+  act({{"do", "press"}, {"id", kCancel}});
+  EXPECT_EQ(state["layer"], 0);
+  EXPECT_TRUE(state["dialogs"].empty());
 
   // Cancel ends the sheet and the server; nothing is written.
   state = Body(post({{"do", "cancel"}, {"serial", state["serial"]}, {"layer", 0}}));
