@@ -7,9 +7,9 @@
 
 #include <sys/wait.h>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 
 #include "tests/support/qx_run.h"
@@ -31,11 +31,13 @@ class UiProcess {
     pipe_ = popen(command.c_str(), "r");
     char line[256] = {};
     if (pipe_ && std::fgets(line, sizeof line, pipe_)) {
-      std::smatch m;
+      // "http://127.0.0.1:PORT/TOKEN/"
       std::string text(line);
-      if (std::regex_search(text, m, std::regex(R"(http://127\.0\.0\.1:(\d+)(/[0-9a-f]{32}/))"))) {
-        port = std::stoi(m[1]);
-        base = m[2];
+      const std::string scheme = "http://127.0.0.1:";
+      std::size_t slash = text.find('/', scheme.size());
+      if (text.rfind(scheme, 0) == 0 && slash != std::string::npos) {
+        port = std::atoi(text.substr(scheme.size(), slash - scheme.size()).c_str());
+        base = text.substr(slash, text.find('\n') - slash);
       }
     }
   }
