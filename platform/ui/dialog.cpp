@@ -146,6 +146,8 @@ HWND Build(const QX_DIALOG_TEMPLATE* t, HWND parent, DLGPROC proc) {
   HWND d = NewWindow(WindowType::kDialog, parent);
   d->text = t->caption ? t->caption : u"";
   d->proc = proc;
+  d->cx = t->cx;
+  d->cy = t->cy;
   for (std::size_t i = 0; i < t->count; ++i) {
     const QX_DIALOG_ITEM& item = t->items[i];
     HWND c = NewWindow(WindowType::kControl, d);
@@ -154,6 +156,10 @@ HWND Build(const QX_DIALOG_TEMPLATE* t, HWND parent, DLGPROC proc) {
     c->style = item.style;
     c->enabled = !(item.style & QX_DISABLED);
     c->caption = item.caption ? item.caption : u"";
+    c->x = item.x;
+    c->y = item.y;
+    c->cx = item.cx;
+    c->cy = item.cy;
     if (item.kind != QX_COMBOBOX && item.kind != QX_LISTBOX && item.kind != QX_EDIT) {
       c->text = item.caption ? item.caption : u"";
     }

@@ -124,6 +124,8 @@ TEST(PropertySheet, RefusedLeaveKeepsTheCorrectedValue) {
   platform::headless::QueueSheetScript([](SheetView& v) {
     EXPECT_EQ(v.Title(), u"Title");
     EXPECT_EQ(v.PageCount(), 2);
+    EXPECT_EQ(v.PageTitle(1), u"Page");  // no title of its own: the template's caption
+    EXPECT_EQ(v.PageTitle(2), u"");
     DialogView page = v.CurrentPage();
     EXPECT_EQ(page.Text(10), u"5");
     EXPECT_FALSE(v.ApplyEnabled());
@@ -218,6 +220,18 @@ TEST(Dialog, Controls) {
   EXPECT_EQ(GetDlgItemTextW(d, 10, text, 3), 2u);
   EXPECT_EQ(std::u16string(text), u"ab");
   EXPECT_EQ(GetDlgItemTextW(d, 99, text, 3), 0u);
+  // What a front end draws: every control in template order with its place.
+  std::vector<platform::headless::ControlState> all = v.Controls();
+  ASSERT_EQ(all.size(), std::size(kItems));
+  EXPECT_EQ(v.Width(), 120);
+  EXPECT_EQ(v.Height(), 100);
+  EXPECT_EQ(all[2].id, 12);
+  EXPECT_EQ(all[2].items, (std::vector<std::u16string>{u"one", u"two"}));
+  EXPECT_EQ(all[3].label, u"&A");
+  EXPECT_TRUE(all[3].checked);
+  EXPECT_EQ(all[4].x, 30);
+  EXPECT_EQ(all[5].cy, 14);
+  EXPECT_FALSE(all[5].enabled);
   EXPECT_TRUE(DestroyWindow(d));
   EXPECT_FALSE(IsWindow(d));
   EXPECT_EQ(GetDlgItem(d, 10), nullptr);  // a dead handle is refused, not followed

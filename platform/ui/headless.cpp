@@ -102,6 +102,20 @@ std::vector<std::u16string> DialogView::Items(int id) const {
   return c ? c->items : std::vector<std::u16string>();
 }
 
+std::vector<ControlState> DialogView::Controls() const {
+  std::vector<ControlState> controls;
+  if (!platform::ui::Live(dialog_)) return controls;
+  for (HWND c : dialog_->children) {
+    if (c->type != WindowType::kControl) continue;
+    controls.push_back({c->id, c->kind, c->style, c->caption, c->text, c->x, c->y, c->cx, c->cy,
+                        c->check == BST_CHECKED, c->enabled, c->selection, c->items});
+  }
+  return controls;
+}
+
+short DialogView::Width() const { return platform::ui::Live(dialog_) ? dialog_->cx : 0; }
+short DialogView::Height() const { return platform::ui::Live(dialog_) ? dialog_->cy : 0; }
+
 bool DialogView::Type(int id, std::u16string_view text) {
   HWND c = Usable(dialog_, id);
   if (c == nullptr || (c->kind != QX_EDIT && c->kind != QX_COMBOBOX) || (c->style & QX_READONLY))

@@ -16,6 +16,21 @@
 
 namespace platform::headless {
 
+// A control as a front end draws it: the template's place and size in dialog
+// units and what the control holds now.
+struct ControlState {
+  int id;
+  WORD kind;
+  DWORD style;           // the template's style bits, read-only as it stands now
+  std::u16string label;  // the template's caption
+  std::u16string text;
+  short x, y, cx, cy;
+  bool checked;
+  bool enabled;
+  int selection;
+  std::vector<std::u16string> items;
+};
+
 // A dialog or a property page as its user sees it. User actions fail (false)
 // on a missing, disabled or hidden control, or one of the wrong kind.
 class DialogView {
@@ -32,6 +47,10 @@ class DialogView {
   bool ReadOnly(int id) const;
   int Selection(int id) const;
   std::vector<std::u16string> Items(int id) const;
+  // Every control in template order, and the dialog's size in dialog units.
+  std::vector<ControlState> Controls() const;
+  short Width() const;
+  short Height() const;
 
   // Replaces an edit's text as typed (cut to its limit) and notifies EN_CHANGE.
   bool Type(int id, std::u16string_view text);
@@ -71,6 +90,8 @@ class SheetView {
   explicit SheetView(SheetState* sheet) : sheet_(sheet) {}
   std::u16string Title() const;
   int PageCount() const;
+  // The page's tab text: the page's own title, else its template's caption.
+  std::u16string PageTitle(int index) const;
   int Current() const;
   // The page, created (and initialised) when it was never shown; a null handle
   // for a page that does not exist.

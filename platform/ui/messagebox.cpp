@@ -3,6 +3,7 @@
 // or else with the default button of its style.
 #include "platform/ui/messagebox.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +52,7 @@ struct BoxState {
   std::vector<platform::test::MessageBoxRecord> records;
   std::deque<int> answers;
   bool quiet = false;
+  platform::ui::MessageBoxAnswerer answerer;
 };
 
 bool SameWord(std::string_view a, std::string_view b) {
@@ -112,8 +114,17 @@ QXAPI int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
       caption != nullptr ? std::u16string(platform::WideView(caption)) : std::u16string(u"Error"),
       type, 0};
   BoxState& s = State();
-  std::lock_guard<std::mutex> guard(s.lock);
-  if (!s.answers.empty()) {
+  std::unique_lock<std::mutex> guard(s.lock);
+  if (s.answerer) {
+    // The person may take their time: nothing stays locked while the box waits.
+    platform::ui::MessageBoxAnswerer answerer = s.answerer;
+    guard.unlock();
+    int answer = answerer(record.text, record.caption, type);
+    std::vector<int> buttons = platform::ui::MessageBoxButtons(type);
+    bool known = std::find(buttons.begin(), buttons.end(), answer) != buttons.end();
+    record.answer = known ? answer : DefaultButton(type);
+    guard.lock();
+  } else if (!s.answers.empty()) {
     record.answer = s.answers.front();
     s.answers.pop_front();
   } else {
@@ -126,6 +137,22 @@ QXAPI int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
   s.records.push_back(record);
   return record.answer;
 }
+
+namespace platform::ui {
+
+std::vector<int> MessageBoxButtons(UINT type) {
+  if ((type & kTypeMask) >= std::size(kButtons)) return {};
+  const ButtonRow& row = kButtons[type & kTypeMask];
+  return std::vector<int>(row.buttons, row.buttons + row.count);
+}
+
+void SetMessageBoxAnswerer(MessageBoxAnswerer answerer) {
+  BoxState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  s.answerer = std::move(answerer);
+}
+
+}  // namespace platform::ui
 
 namespace platform::test {
 

@@ -4,6 +4,7 @@
 // without a scripted answer a box returns its default button.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,19 @@ constexpr DWORD ERROR_INVALID_MSGBOX_STYLE = 1158;
 // ERROR_INVALID_MSGBOX_STYLE for an unknown button style. A null caption is
 // shown as "Error".
 QXAPI int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+
+namespace platform::ui {
+// The buttons of a box's style, left to right; none for an unknown style.
+std::vector<int> MessageBoxButtons(UINT type);
+// A front end that puts boxes before a person. With an answerer installed,
+// every box goes to it, and MessageBoxW waits for its answer; an answer that
+// is not one of the box's buttons gives the default button. Boxes are still
+// recorded and printed. An empty answerer brings back the scripted and default
+// answers.
+using MessageBoxAnswerer =
+    std::function<int(const std::u16string& text, const std::u16string& caption, UINT type)>;
+void SetMessageBoxAnswerer(MessageBoxAnswerer answerer);
+}  // namespace platform::ui
 
 namespace platform::test {
 struct MessageBoxRecord {

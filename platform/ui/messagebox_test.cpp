@@ -115,4 +115,30 @@ TEST_F(MessageBox, ThreadsShareOneScriptWithoutLosingAnswers) {
   EXPECT_EQ(platform::test::MessageBoxes().size(), script.size());
 }
 
+// A front end's answerer sees each box and chooses; an answer that is not a
+// button of the box gives the default button; removing it brings back the
+// scripted answers.
+TEST_F(MessageBox, AnswererChoosesUntilRemoved) {
+  std::vector<std::u16string> seen;
+  int next = IDCANCEL;
+  platform::ui::SetMessageBoxAnswerer(
+      [&](const std::u16string& text, const std::u16string& caption, UINT type) {
+        seen.push_back(caption + u":" + text);
+        EXPECT_EQ(type & 0xF, MB_OKCANCEL);
+        return next;
+      });
+  platform::test::QueueMessageBoxAnswers({IDOK});
+  EXPECT_EQ(MessageBoxW(nullptr, u"本文", u"見出し", MB_OKCANCEL), IDCANCEL);
+  next = IDYES;
+  EXPECT_EQ(MessageBoxW(nullptr, u"b", nullptr, MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
+  platform::ui::SetMessageBoxAnswerer(nullptr);
+  EXPECT_EQ(MessageBoxW(nullptr, u"c", u"d", MB_OKCANCEL | MB_DEFBUTTON2), IDOK);
+  EXPECT_EQ(seen, (std::vector<std::u16string>{u"見出し:本文", u"Error:b"}));
+  ASSERT_EQ(platform::test::MessageBoxes().size(), 3u);
+  EXPECT_EQ(platform::test::MessageBoxes()[0].answer, IDCANCEL);
+  EXPECT_EQ(platform::ui::MessageBoxButtons(MB_YESNOCANCEL),
+            (std::vector<int>{IDYES, IDNO, IDCANCEL}));
+  EXPECT_TRUE(platform::ui::MessageBoxButtons(0xF).empty());
+}
+
 }  // namespace

@@ -111,6 +111,12 @@ void Close(SheetState& s, LONG result) {
 
 std::u16string SheetView::Title() const { return sheet_->title; }
 int SheetView::PageCount() const { return static_cast<int>(sheet_->pages.size()); }
+std::u16string SheetView::PageTitle(int index) const {
+  if (index < 0 || index >= PageCount()) return {};
+  const QX_PROPSHEETPAGE* p = sheet_->pages[static_cast<std::size_t>(index)];
+  if ((p->page.dwFlags & PSP_USETITLE) && p->page.pszTitle) return p->page.pszTitle;
+  return p->dialog->caption ? p->dialog->caption : u"";
+}
 int SheetView::Current() const { return sheet_->current; }
 DialogView SheetView::Page(int index) { return DialogView(Ensure(*sheet_, index)); }
 

@@ -21,7 +21,8 @@ struct HWND__ {
   WORD kind = QX_STATIC;
   DWORD style = 0;
   std::u16string text;
-  std::u16string caption;  // the template's caption
+  std::u16string caption;              // the template's caption
+  short x = 0, y = 0, cx = 0, cy = 0;  // the template's place and size, dialog units
   bool enabled = true;
   UINT check = BST_UNCHECKED;
   std::vector<std::u16string> items;  // combo and list boxes

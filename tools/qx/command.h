@@ -27,6 +27,7 @@ CommandRun SetupBinderCommand(CLI::App& sub);
 CommandRun SetupLogCommand(CLI::App& sub);
 CommandRun SetupStampCommand(CLI::App& sub);
 CommandRun SetupCupsCommand(CLI::App& sub);
+CommandRun SetupUiCommand(CLI::App& sub);
 
 // Prints "qx: <message>" on standard error and returns the usage exit status.
 int Fail(const std::string& message);

@@ -20,6 +20,7 @@ const Command kCommands[] = {
     {"log",      "show the print log of a printer",                      SetupLogCommand},
     {"stamp",    "list, show and change stamp definitions; choose a stamp", SetupStampCommand},
     {"cups",     "make CUPS PPDs and add or remove CUPS queues of the driver", SetupCupsCommand},
+    {"ui",       "show a printer's settings sheet in the browser",        SetupUiCommand},
 };
 // clang-format on
 

@@ -71,6 +71,13 @@ LONG UiLibrary::DocumentProperties(DEVMODEW* output, DEVMODEW* input, DWORD mode
   return call(nullptr, printer_, name_.data(), output, input, mode);
 }
 
+BOOL UiLibrary::PrinterProperties() {
+  using PrinterPropertiesFn = BOOL (*)(HWND, HANDLE);
+  auto call = Entry<PrinterPropertiesFn>("PrinterProperties");
+  if (call == nullptr || printer_ == nullptr) return FALSE;
+  return call(nullptr, printer_);
+}
+
 DWORD UiLibrary::Capability(WORD capability, void* output) {
   auto call = Entry<DeviceCapabilitiesFn>("DrvDeviceCapabilities");
   if (call == nullptr || printer_ == nullptr) return 0xFFFFFFFF;

@@ -30,6 +30,8 @@ class UiLibrary {
   bool DriverDefaults(std::vector<unsigned char>* record);
   // DrvDocumentProperties for the printer; -1 without the library.
   LONG DocumentProperties(DEVMODEW* output, DEVMODEW* input, DWORD mode);
+  // PrinterProperties: the printer sheet; FALSE without the library.
+  BOOL PrinterProperties();
   // DrvDeviceCapabilities; -1 (0xFFFFFFFF) without the library.
   DWORD Capability(WORD capability, void* output);
 
