@@ -143,9 +143,12 @@ struct SubDialog {
   int dialog;
 };
 constexpr SubDialog kSubDialogs[] = {
-    {1, 2909, resources::kFreeSpaceDialog},   {2, 1123, resources::kPenChangeDialog},
-    {2, 2625, resources::kScreenColorDialog}, {3, 1125, resources::kLineAttributeDialog},
-    {3, 2601, resources::kLineTypeDialog},
+    {1, 2909, resources::kFreeSpaceDialog},     {2, 1123, resources::kPenChangeDialog},
+    {2, 2625, resources::kScreenColorDialog},   {3, 1125, resources::kLineAttributeDialog},
+    {3, 2601, resources::kLineTypeDialog},      {3, 2796, resources::kImageDataDialog},
+    {1, 2860, resources::kStampDialog},         {4, 2573, resources::kOptionConfigDialog},
+    {4, 2852, resources::kCustomSizesDialog},   {4, 2788, resources::kUserCodeDialog},
+    {4, 1023, resources::kVersionDialog},
 };
 
 TEST_F(ContextHelp, EveryControlOfEverySubDialog) {
