@@ -166,7 +166,7 @@ constexpr HelpText kHelpTexts[] = {
     {kStampOpaque,       5219, u"ﾁｪｯｸすると、ｽﾀﾝﾌﾟを不透明にして印刷します。"},
     {kStampTextRed,      5220, u"ﾁｪｯｸすると、ｽﾀﾝﾌﾟを赤で印刷します。"},
     {kStampTextColour,   5221, u"ｽﾀﾝﾌﾟの文字列の色を選択します。"},
-    {kStampDateOn,       5222, u"ﾁｪｯｸすると、印刷する日付と時刻を重ねて印刷します。"},
+    {kStampDateOn,       5222, u"ﾁｪｯｸすると、日付と時刻を印刷します。"},
     {kStampDatePosition, 5223, u"日付と時刻を印刷する位置を選択します。"},
     {kStampDateLayout,   5224, u"日付と時刻の書式を選択します。"},
     {kStampDateFont,     5225, u"日付と時刻を印刷するﾌｫﾝﾄを選択します。"},
