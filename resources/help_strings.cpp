@@ -36,6 +36,10 @@ constexpr HelpText kHelpTexts[] = {
     {2687, 5019, u"印刷する用紙の種類を選択します。"},
     {1004, 5020, u"印刷した用紙の排紙先を選択します。"},
     {1106, 5021, u"現在の設定をﾌｧｲﾙに保存したり、保存した設定を呼び出したりします。"},
+    // Its settings-file dialog's own buttons.
+    {kFileSaveButton,   5022, u"現在の設定を入力したﾌｧｲﾙ名で保存します。"},
+    {kFileRecallButton, 5023, u"選択したﾌｧｲﾙに保存されている設定を呼び出します。"},
+    {kFileDeleteButton, 5024, u"選択した設定ﾌｧｲﾙを削除します。"},
 
     // Edit page: 5030-5049.
     {1012, 5030, u"ﾌﾟﾘﾝﾀｰの標準の印字範囲で印刷します。"},
@@ -140,9 +144,89 @@ constexpr HelpText kHelpTexts[] = {
     // 5170-5199: free for more controls of the dialogs above.
 
     // The later sub-dialogs' controls (ids 3500-3899) take 5200-5269.
+    // Image-data sub-dialog: 5200-5209.
+    {kImageShrink,      5200, u"ｲﾒｰｼﾞﾃﾞｰﾀをそのまま印刷するか、縮小して印刷するかを選択します。"},
+    {kImageGrayPrinter, 5201, u"ｲﾒｰｼﾞﾃﾞｰﾀのｸﾞﾚｰ処理をﾌﾟﾘﾝﾀｰで行います。"},
+    {kImageGrayDriver,  5202, u"ｲﾒｰｼﾞﾃﾞｰﾀのｸﾞﾚｰ処理をﾄﾞﾗｲﾊﾞｰで行います。"},
+    {kImageAll,         5203, u"ﾁｪｯｸすると、文字や線も含めてすべてをｲﾒｰｼﾞﾃﾞｰﾀに変換して印刷します。"},
+    {kImageAllSystem,   5204, u"ｲﾒｰｼﾞﾃﾞｰﾀに変換するときのｸﾞﾚｰ処理をOSで行います。"},
+    {kImageAllDriver,   5205, u"ｲﾒｰｼﾞﾃﾞｰﾀに変換するときのｸﾞﾚｰ処理をﾄﾞﾗｲﾊﾞｰで行います。"},
+    {kImageRed,         5206, u"ﾁｪｯｸすると、ｲﾒｰｼﾞﾃﾞｰﾀを赤で印刷します。"},
 
-    // The later sub-dialogs' controls (ids 3900-4299) take 5270-5342, then
-    // 5429-5448.
+    // Stamp/date sub-dialog: 5210-5229.
+    {kStampName,         5210, u"ｽﾀﾝﾌﾟ/日付の名前を32文字以内で入力します。"},
+    {kStampTextOn,       5211, u"ﾁｪｯｸすると、文字列のｽﾀﾝﾌﾟを印刷します。"},
+    {kStampText,         5212, u"ｽﾀﾝﾌﾟとして印刷する文字列を32文字以内で入力します。"},
+    {kStampTextPosition, 5213, u"ｽﾀﾝﾌﾟを印刷する位置を選択します。"},
+    {kStampFrame,        5214, u"ｽﾀﾝﾌﾟの文字列を囲む枠を選択します。"},
+    {kStampTextFont,     5215, u"ｽﾀﾝﾌﾟの文字列を印刷するﾌｫﾝﾄを選択します。"},
+    {kStampTextSize,     5216, u"ｽﾀﾝﾌﾟの文字の大きさを6～999ﾎﾟｲﾝﾄの範囲で指定します。"},
+    {kStampAngle,        5217, u"ｽﾀﾝﾌﾟを回転する角度を0～359度の範囲で指定します。"},
+    {kStampDensity,      5218, u"ｽﾀﾝﾌﾟの濃度を0～100%の範囲で指定します。"},
+    {kStampOpaque,       5219, u"ﾁｪｯｸすると、ｽﾀﾝﾌﾟを不透明にして印刷します。"},
+    {kStampTextRed,      5220, u"ﾁｪｯｸすると、ｽﾀﾝﾌﾟを赤で印刷します。"},
+    {kStampTextColour,   5221, u"ｽﾀﾝﾌﾟの文字列の色を選択します。"},
+    {kStampDateOn,       5222, u"ﾁｪｯｸすると、日付と時刻を印刷します。"},
+    {kStampDatePosition, 5223, u"日付と時刻を印刷する位置を選択します。"},
+    {kStampDateLayout,   5224, u"日付と時刻の書式を選択します。"},
+    {kStampDateFont,     5225, u"日付と時刻を印刷するﾌｫﾝﾄを選択します。"},
+    {kStampDateSize,     5226, u"日付と時刻の文字の大きさを6～100ﾎﾟｲﾝﾄの範囲で指定します。"},
+    {kStampDateRed,      5227, u"ﾁｪｯｸすると、日付と時刻を赤で印刷します。"},
+    {kStampDateColour,   5228, u"日付と時刻の文字の色を選択します。"},
+
+    // Print-method details sub-dialog: 5230-5234.
+    {kJobMergeName,   5230, u"Quillboxに保存するﾌｧｲﾙの名前を半角64文字以内で入力します。"},
+    {kJobMergeReturn, 5231, u"ﾁｪｯｸすると、Quillboxに保存したあと通常印刷に戻します。"},
+
+    // User-authentication sub-dialog: 5235-5239.
+    {kAuthUser,     5235, u"ﾌﾟﾘﾝﾀｰにﾛｸﾞｲﾝするﾕｰｻﾞｰ名を入力します。"},
+    {kAuthPassword, 5236, u"ﾌﾟﾘﾝﾀｰにﾛｸﾞｲﾝするﾊﾟｽﾜｰﾄﾞを入力します。"},
+
+    // The Basic page's print method and user authentication: 5240-5249.
+    {kPrintMethod,          5240, u"通常印刷するか、Quillboxに保存するかを選択します。"},
+    {kPrintMethodDetails,   5241, u"Quillboxに保存するﾌｧｲﾙ名と保存後の動作を設定します。"},
+    {kAuthenticationButton, 5242, u"ﾕｰｻﾞｰ認証に使うﾛｸﾞｲﾝﾕｰｻﾞｰ名とﾊﾟｽﾜｰﾄﾞを設定します。"},
+
+    // 5250-5269: free for more controls of ids 3500-3899.
+
+    // The later sub-dialogs' controls (ids 3900-4299) take 5270-5342.
+    // Option-configuration sub-dialog: 5270-5309; every box of a column says
+    // the same of the option or tray whose name it shows.
+#define QX_CONFIG_HELP(id, string, what) \
+    {static_cast<WORD>(id), string, u"ﾁｪｯｸすると、この" what u"を装着済みとして設定します。"}
+#define QX_CONFIG_HELP_COLUMN(first, string, what)                                         \
+    QX_CONFIG_HELP(first + 0, string + 0, what), QX_CONFIG_HELP(first + 1, string + 1, what), \
+    QX_CONFIG_HELP(first + 2, string + 2, what), QX_CONFIG_HELP(first + 3, string + 3, what), \
+    QX_CONFIG_HELP(first + 4, string + 4, what), QX_CONFIG_HELP(first + 5, string + 5, what), \
+    QX_CONFIG_HELP(first + 6, string + 6, what), QX_CONFIG_HELP(first + 7, string + 7, what), \
+    QX_CONFIG_HELP(first + 8, string + 8, what), QX_CONFIG_HELP(first + 9, string + 9, what)
+    QX_CONFIG_HELP_COLUMN(kOptionCheck, 5270, u"ｵﾌﾟｼｮﾝ"),
+    QX_CONFIG_HELP_COLUMN(kInTrayCheck, 5280, u"給紙ﾄﾚｲ"),
+    QX_CONFIG_HELP_COLUMN(kOutTrayCheck, 5290, u"排紙ﾄﾚｲ"),
+#undef QX_CONFIG_HELP_COLUMN
+#undef QX_CONFIG_HELP
+    {kMonoRadio,  5300, u"ﾌﾟﾘﾝﾀｰをﾓﾉｸﾛ機として設定します。"},
+    {kColorRadio, 5301, u"ﾌﾟﾘﾝﾀｰをｶﾗｰ機として設定します。"},
+    {kAskDevice,  5302, u"装着されているｵﾌﾟｼｮﾝやﾄﾚｲの情報をﾌﾟﾘﾝﾀｰから取得します。"},
+
+    // Custom-size registration sub-dialog: 5310-5319.
+    {kSizeList,   5310, u"登録した不定形ｻｲｽﾞを一覧で表示します。"},
+    {kSizeName,   5311, u"不定形ｻｲｽﾞの名前を32文字以内で入力します。"},
+    {kSizeLength, 5312, u"不定形ｻｲｽﾞの長さを148～6000mmの範囲で指定します。"},
+    {kSizeWidth,  5313, u"不定形ｻｲｽﾞの幅を105～6000mmの範囲で指定します。"},
+    {kSizeAdd,    5314, u"入力した不定形ｻｲｽﾞを追加します（10件まで登録できます）。"},
+    {kSizeChange, 5315, u"選択している不定形ｻｲｽﾞを入力した内容に変更します。"},
+    {kSizeDelete, 5316, u"選択している不定形ｻｲｽﾞを削除します。"},
+
+    // Custom-size entry sub-dialog: 5320-5324.
+    {kFreeLength, 5320, u"用紙の長さを148～6000mmの範囲で指定します。"},
+    {kFreeWidth,  5321, u"用紙の幅を105～6000mmの範囲で指定します。"},
+
+    // User-code sub-dialog: 5325-5329 (the version sub-dialog shows the
+    // version page's items).
+    {kUserCodeText, 5325, u"このﾌﾟﾘﾝﾀｰで使うﾕｰｻﾞｰｺｰﾄﾞを入力します（OKで保存します）。"},
+
+    // 5330-5342 and 5429-5448: free for more controls of ids 3900-4299.
 };
 // clang-format on
 

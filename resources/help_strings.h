@@ -18,8 +18,9 @@ struct HelpText {
 };
 
 // The help strings' numbers. The messages of the pages hold 5343-5428, so the
-// help texts of the controls use 5000-5199; 5200-5342 and 5429-5448 are kept
-// for the controls of the later sub-dialogs (ids 3500-3899 and 3900-4299).
+// help texts of the pages' and the first sub-dialogs' controls use 5000-5199,
+// those of the later sub-dialogs (ids 3500-3899 and 3900-4299) 5200-5342;
+// 5429-5448 are kept for more.
 constexpr UINT kFirstHelpString = 5000;
 constexpr UINT kLastHelpString = 5448;
 constexpr UINT kFirstLaterHelpString = 5200;

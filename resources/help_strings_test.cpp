@@ -37,8 +37,10 @@ TEST(HelpStrings, OneSentenceANumberOfItsOwn) {
     SCOPED_TRACE(h.string);
     EXPECT_TRUE(controls.insert(h.control).second) << h.control;
     EXPECT_TRUE(strings.insert(h.string).second);
+    // In the help range, around the pages' messages (5343-5428).
     EXPECT_GE(h.string, resources::kFirstHelpString);
-    EXPECT_LT(h.string, resources::kFirstLaterHelpString);
+    EXPECT_LE(h.string, resources::kLastHelpString);
+    EXPECT_TRUE(h.string <= resources::kLastLaterHelpString || h.string > 5428);
     ASSERT_NE(h.text, nullptr);
     std::u16string text = h.text;
     // One short sentence: a single full stop, at the end.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/common_dialogs.h"
 #include "platform/ui/headless.h"
 #include "resources/dialog_templates.h"
 #include "resources/help_strings.h"
@@ -145,7 +146,10 @@ struct SubDialog {
 constexpr SubDialog kSubDialogs[] = {
     {1, 2909, resources::kFreeSpaceDialog},   {2, 1123, resources::kPenChangeDialog},
     {2, 2625, resources::kScreenColorDialog}, {3, 1125, resources::kLineAttributeDialog},
-    {3, 2601, resources::kLineTypeDialog},
+    {3, 2601, resources::kLineTypeDialog},    {3, 2796, resources::kImageDataDialog},
+    {1, 2860, resources::kStampDialog},       {4, 2573, resources::kOptionConfigDialog},
+    {4, 2852, resources::kCustomSizesDialog}, {4, 2788, resources::kUserCodeDialog},
+    {4, 1023, resources::kVersionDialog},
 };
 
 TEST_F(ContextHelp, EveryControlOfEverySubDialog) {
@@ -169,6 +173,65 @@ TEST_F(ContextHelp, EveryControlOfEverySubDialog) {
         EXPECT_TRUE(ran) << sub.dialog;
         platform::headless::ClearScripts();
       }
+      v.Cancel();
+    });
+  }
+}
+
+// The Basic page's sub-dialogs, on a printer that offers each: the print
+// method's details (job binder, PrinterFunction bit 0), user authentication
+// (bit 21), the custom drawing size, and the settings-file dialog, whose own
+// buttons explain themselves while the file dialog's controls, which share
+// numbers with controls of the pages, are left to the file dialog.
+TEST_F(ContextHelp, TheBasicPagesSubDialogs) {
+  using Open = bool (*)(DialogView&);
+  struct Case {
+    Printer printer;
+    Open open;
+    int dialog;
+  };
+  const Case kCases[] = {
+      {{"089", false},
+       [](DialogView& page) {
+         return page.Select(resources::kPrintMethod, 1) &&
+                page.Click(resources::kPrintMethodDetails);
+       },
+       resources::kPrintMethodDialog},
+      {{"095", true},
+       [](DialogView& page) { return page.Click(resources::kAuthenticationButton); },
+       resources::kAuthenticationDialog},
+      {{"089", false},
+       [](DialogView& page) { return page.SelectText(1105, u"不定形ｻｲｽﾞ..."); },
+       resources::kCustomSizeDialog},
+      {{"089", false},
+       [](DialogView& page) { return page.Click(1106); },
+       resources::kFileSaveTemplate},
+      {{"095", true},
+       [](DialogView& page) { return page.Click(1106); },
+       resources::kFileSaveTemplate},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.printer.model) + " dialog " + std::to_string(c.dialog));
+    ui::testing::TestPrinter p(
+        c.printer.model,
+        NameFor("basic sub-dialogs", c.printer.model + std::to_string(c.dialog)).c_str());
+    bool ran = false;
+    platform::headless::QueueDialogScript([&](DialogView& d) {
+      ran = true;
+      HelpOnEveryControl(d, c.dialog, c.printer.popup);
+      if (c.dialog == resources::kFileSaveTemplate) {
+        EXPECT_TRUE(d.Help(kFileDialogList));
+        EXPECT_TRUE(d.ContextMenu(kFileDialogList, 0));
+        Shown s = TakeShown();
+        EXPECT_TRUE(s.menus.empty() && s.popups.empty() && s.calls.empty());
+      }
+      EXPECT_FALSE(d.Ended());
+      EXPECT_TRUE(d.Press(IDCANCEL));
+    });
+    RunSheet(p, [&](SheetView& v) {
+      DialogView page = v.CurrentPage();
+      EXPECT_TRUE(c.open(page));
+      EXPECT_TRUE(ran);
       v.Cancel();
     });
   }

@@ -5,6 +5,7 @@
 
 #include "settings/paper_tables.h"
 #include "ui/host/host_state.h"
+#include "ui/pages/context_help.h"
 #include "ui/pages/page_common.h"
 
 namespace ui::pages {
@@ -90,6 +91,7 @@ INT_PTR EntryProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   auto* e = reinterpret_cast<EntryDialog*>(GetWindowLongPtrW(d, DWLP_USER));
+  if (e && ContextHelp(d, *e->s, message, wParam, lParam)) return TRUE;
   if (message != WM_COMMAND || e == nullptr) return FALSE;
   switch (wParam & 0xFFFF) {
     case IDOK:
@@ -205,6 +207,7 @@ INT_PTR RegisterProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   auto* r = reinterpret_cast<RegisterDialog*>(GetWindowLongPtrW(d, DWLP_USER));
+  if (r && ContextHelp(d, *r->s, message, wParam, lParam)) return TRUE;
   if (message != WM_COMMAND || r == nullptr) return FALSE;
   int id = static_cast<int>(wParam & 0xFFFF);
   if (id == IDOK || id == IDCANCEL) {

@@ -6,6 +6,7 @@
 
 #include "settings/features.h"
 #include "ui/host/host_state.h"
+#include "ui/pages/context_help.h"
 #include "ui/pages/page_common.h"
 #include "ui/pages/pages.h"
 
@@ -48,6 +49,7 @@ INT_PTR UserCodeProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   auto* s = reinterpret_cast<UiState*>(GetWindowLongPtrW(d, DWLP_USER));
+  if (s && ContextHelp(d, *s, message, wParam, lParam)) return TRUE;
   if (message != WM_COMMAND || s == nullptr) return FALSE;
   switch (wParam & 0xFFFF) {
     case IDOK:
@@ -66,9 +68,12 @@ INT_PTR UserCodeProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
 
 INT_PTR VersionProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(d, DWLP_USER, lParam);
     FillVersionItems(d, *reinterpret_cast<const UiState*>(lParam));
     return TRUE;
   }
+  const auto* s = reinterpret_cast<const UiState*>(GetWindowLongPtrW(d, DWLP_USER));
+  if (s && ContextHelp(d, *s, message, wParam, lParam)) return TRUE;
   if (message == WM_COMMAND && ((wParam & 0xFFFF) == IDOK || (wParam & 0xFFFF) == IDCANCEL)) {
     EndDialog(d, IDOK);
     return TRUE;

@@ -5,6 +5,7 @@
 #include "settings/features.h"
 #include "ui/host/host_state.h"
 #include "ui/host/sheet_store.h"
+#include "ui/pages/context_help.h"
 #include "ui/pages/page_common.h"
 
 namespace ui::pages {
@@ -105,6 +106,7 @@ INT_PTR ConfigProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   auto* c = reinterpret_cast<ConfigDialog*>(GetWindowLongPtrW(d, DWLP_USER));
+  if (c && ContextHelp(d, *c->s, message, wParam, lParam)) return TRUE;
   if (message != WM_COMMAND || c == nullptr) return FALSE;
   switch (wParam & 0xFFFF) {
     case IDOK:

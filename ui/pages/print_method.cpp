@@ -11,6 +11,7 @@
 #include "ui/host/job_control.h"
 #include "ui/host/printer_access.h"
 #include "ui/host/user_code.h"
+#include "ui/pages/context_help.h"
 #include "ui/pages/page_common.h"
 #include "ui/pages/stamp_list.h"
 
@@ -78,6 +79,7 @@ INT_PTR DetailsProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   auto* s = reinterpret_cast<UiState*>(GetWindowLongPtrW(d, DWLP_USER));
+  if (s && ContextHelp(d, *s, message, wParam, lParam)) return TRUE;
   if (message != WM_COMMAND || s == nullptr) return FALSE;
   switch (wParam & 0xFFFF) {
     case IDOK:
@@ -116,6 +118,7 @@ INT_PTR LoginProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   auto* s = reinterpret_cast<UiState*>(GetWindowLongPtrW(d, DWLP_USER));
+  if (s && ContextHelp(d, *s, message, wParam, lParam)) return TRUE;
   if (message != WM_COMMAND || s == nullptr) return FALSE;
   switch (wParam & 0xFFFF) {
     case IDOK:

@@ -260,6 +260,7 @@ INT_PTR ImageDataProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   auto* s = reinterpret_cast<UiState*>(GetWindowLongPtrW(d, DWLP_USER));
+  if (s && ContextHelp(d, *s, message, wParam, lParam)) return TRUE;
   if (message != WM_COMMAND || s == nullptr) return FALSE;
   switch (wParam & 0xFFFF) {
     case IDOK:

@@ -14,6 +14,7 @@
 #include "ui/host/device_info_store.h"
 #include "ui/host/host_state.h"
 #include "ui/host/message_format.h"
+#include "ui/pages/context_help.h"
 #include "ui/pages/page_common.h"
 #include "ui/pages/stamp_list.h"
 
@@ -196,6 +197,18 @@ bool Run(HWND d, DialogData& data, SettingsFileAction action) {
   return false;
 }
 
+// The control an F1 or a right-click asks about, else 0.
+int HelpTarget(UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND control = nullptr;
+  if (message == WM_CONTEXTMENU) {
+    control = reinterpret_cast<HWND>(wParam);
+  } else if (message == WM_HELP && lParam != 0) {
+    const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+    if (info->iContextType == HELPINFO_WINDOW) control = static_cast<HWND>(info->hItemHandle);
+  }
+  return control ? GetDlgCtrlID(control) : 0;
+}
+
 UINT_PTR Hook(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     const auto* ofn = reinterpret_cast<const OPENFILENAMEW*>(lParam);
@@ -204,9 +217,16 @@ UINT_PTR Hook(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
     ShowWindow(GetDlgItem(d, IDOK), SW_HIDE);
     return 1;
   }
-  if (message != WM_COMMAND) return 0;
   auto* data = reinterpret_cast<DialogData*>(GetWindowLongPtrW(d, DWLP_USER));
   if (data == nullptr) return 0;
+  // Help on the dialog's own buttons; the file dialog's controls share their
+  // numbers with controls of the pages and are left to the file dialog.
+  int asked = HelpTarget(message, wParam, lParam);
+  if (asked >= resources::kFileSaveButton && asked <= resources::kFileDeleteButton &&
+      ContextHelp(d, *data->state, message, wParam, lParam)) {
+    return 1;
+  }
+  if (message != WM_COMMAND) return 0;
   const int id = static_cast<int>(wParam & 0xFFFF);
   const auto code = static_cast<WORD>(wParam >> 16);
   if (id == kFileDialogList && code == LBN_DBLCLK) {

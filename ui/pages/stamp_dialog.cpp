@@ -9,6 +9,7 @@
 #include "settings/device_info_file.h"
 #include "ui/host/host_state.h"
 #include "ui/host/printer_access.h"
+#include "ui/pages/context_help.h"
 #include "ui/pages/page_common.h"
 #include "ui/pages/stamp_list.h"
 
@@ -291,6 +292,7 @@ INT_PTR StampProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   auto* e = reinterpret_cast<StampEdit*>(GetWindowLongPtrW(d, DWLP_USER));
+  if (e && ContextHelp(d, *e->s, message, wParam, lParam)) return TRUE;
   if (message != WM_COMMAND || e == nullptr) return FALSE;
   switch (wParam & 0xFFFF) {
     case IDOK:
