@@ -133,10 +133,23 @@ void FillPapers(HWND page, const UiState& s) {
     if (paper < 0 && p.name == Youshi(s)) paper = n + 1;
     ++n;
   }
+  // A custom paper is kept by its name in youshi ("OSUSER", or "USER1" to
+  // "USER10" for the registered sizes), not by its entry's text.
+  int customPaper = -1;
+  std::u16string youshi = Youshi(s);
+  if (youshi == u"OSUSER" || youshi == u"USER") {
+    customPaper = settings::kPaperOsUser;
+  } else if (youshi.size() > 4 && youshi.size() <= 6 && youshi.starts_with(u"USER") &&
+             youshi.find_first_not_of(u"0123456789", 4) == std::u16string::npos) {
+    int number = youshi[4] - u'0';
+    if (youshi.size() == 6) number = number * 10 + (youshi[5] - u'0');
+    if (number >= 1 && number <= 10) customPaper = settings::kPaperUserFirst + number - 1;
+  }
   for (const CustomPaperEntry& p : CustomPaperEntries(s)) {
     AddItem(page, kDrawing, p.name, p.code);
     AddItem(page, kPaper, p.name, p.code);
     if (drawing < 0 && p.code == s.working.pub.dmPaperSize) drawing = n;
+    if (paper < 0 && p.code == customPaper) paper = n + 1;
     ++n;
   }
   SendDlgItemMessageW(page, kDrawing, CB_SETCURSEL, static_cast<WPARAM>(drawing), 0);

@@ -337,6 +337,32 @@ TEST_F(InitialPage, BuiltInUserSizeOnTheBasicPage) {
   EXPECT_EQ(settings::GetI16(out.priv, priv::kFreeYoko), 500);
 }
 
+// A custom paper size stays shown in the paper combo box: the registered
+// size by its entry, the free size by its own.
+TEST_F(InitialPage, ACustomPaperStaysSelected) {
+  TestPrinter p("089", u"initial custom paper");
+  SettingsRecord out;
+  RunSheet(p, out, [](SheetView& v) {
+    DialogView page = v.CurrentPage();
+    ASSERT_TRUE(page.Click(2855));  // the paper is given
+    ASSERT_TRUE(page.SelectText(1104, u"不定形ｻｲｽﾞ3"));
+    ASSERT_TRUE(v.SelectPage(1));
+    ASSERT_TRUE(v.SelectPage(0));
+    EXPECT_EQ(v.CurrentPage().Text(1104), u"不定形ｻｲｽﾞ3");
+    platform::headless::QueueDialogScript([](DialogView& d) {
+      ASSERT_TRUE(d.Type(resources::kFreeLength, u"1500"));
+      ASSERT_TRUE(d.Type(resources::kFreeWidth, u"600"));
+      EXPECT_TRUE(d.Press(IDOK));
+    });
+    ASSERT_TRUE(v.CurrentPage().SelectText(1104, u"不定形ｻｲｽﾞ..."));
+    ASSERT_TRUE(v.SelectPage(1));
+    ASSERT_TRUE(v.SelectPage(0));
+    EXPECT_EQ(v.CurrentPage().Text(1104), u"不定形ｻｲｽﾞ...");
+    EXPECT_TRUE(v.Ok());
+  });
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out.priv + priv::kYoushi)), u"OSUSER");
+}
+
 // The user code confirmed in its sub-dialog is kept for the user at once; the
 // version sub-dialog shows the printer sheet's version items.
 TEST_F(InitialPage, UserCodeAndVersion) {
