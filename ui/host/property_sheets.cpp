@@ -55,8 +55,11 @@ void TrayNotice(UiState& s, bool documentForm, const char16_t* printerName) {
   MessageBoxW(nullptr, text, s.driverName, MB_ICONINFORMATION);
 }
 
+// The state flags of both sheets: a terminal-server installation, and the
+// printer's authentication values with the user's name.
 void SetSheetFlags(UiState& s) {
   if (settings::IsTerminalServerInstallation()) s.flags |= kStateTerminalServer;
+  if (DescriptionOf(s).PrinterFunction() & kFunctionAuthentication) pages::ReadAuthentication(s);
 }
 
 bool AddPages(PROPSHEETUI_INFO* info, std::vector<HPROPSHEETPAGE>& pages) {
@@ -96,7 +99,6 @@ LONG InitDocumentSheet(PROPSHEETUI_INFO* info) {
   // What the pages show besides the record, read before any page fills its
   // controls.
   if (d.PrinterFunction() & kFunctionStamps) pages::ReadStampList(*s);
-  if (d.PrinterFunction() & kFunctionAuthentication) pages::ReadAuthentication(*s);
   std::vector<HPROPSHEETPAGE> pages;
   if (!pages::CreateDocumentPages(*s, pages) || !AddPages(info, pages)) {
     FreeUiState(s);
