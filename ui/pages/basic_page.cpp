@@ -516,16 +516,39 @@ std::u16string BasicSummary(const UiState& s) {
   if (!foldModels) return t;
   settings::Feature bins = d.Predefined(settings::kOutputBin);
   settings::Option bin = bins ? bins.OptionAt(I32(s, priv::kDestination)) : settings::Option();
-  bool folding = bin && (bin.Name() == "Folding" || bin.Name() == "Foldup");
+  // The folder's bin by the keywords the output-bin lines fold for.
+  bool folding = bin && (bin.Name() == "Folding" || bin.Name() == "Foldup" ||
+                         bin.Name() == "FoldJava" || bin.Name() == "Fold");
   if (!folding) return t + u"\r\n折り機の設定 ： なし\r\n";
+  // The pattern is the FoldOutput option whose keyword is the combination
+  // number, as the fold line picks it.
   settings::Feature fold = d.Predefined(settings::kFoldOutput);
-  int how = I16(s, priv::kOriSet), kind = I16(s, priv::kOriCombo);
+  const int combination = I16(s, priv::kOriCombo);
+  std::u16string pattern;
+  int index = 0;
+  for (settings::Option o = fold ? fold.FirstOption() : settings::Option(); o;
+       o = o.Next(), ++index) {
+    std::string_view name = o.Name();
+    int number = 0;
+    bool digits = !name.empty() && name.size() <= 4 &&
+                  name.find_first_not_of("0123456789") == std::string_view::npos;
+    for (char c : name) number = digits ? number * 10 + (c - '0') : 0;
+    if (number == combination) {
+      pattern = settings::OptionText(fold, index);
+      break;
+    }
+  }
   t += u"\r\n折り機の設定 ： あり\r\n";
-  t += u"折り方設定 ： " + (fold && fold.OptionAt(how) ? settings::OptionText(fold, how) : u"") +
-       u" \r\n";
-  t += u"折り方種別 ：\r\n " + Num(kind) + u" \r\n";
-  t += u"綴じ代設定 ： " + Num(I16(s, priv::kBindValue)) + u"mm \r\n";
-  t += I16(s, priv::kBindCheck) ? u"折り機ｽﾀﾝﾌﾟ ： 使用する" : u"折り機ｽﾀﾝﾌﾟ ： 使用しない";
+  t += u"折り方設定 ： " + pattern + u" \r\n";
+  t += u"折り方種別 ：\r\n " + Num(I16(s, priv::kOriSet)) + u" \r\n";
+  t +=
+      u"綴じ代設定 ： " + Num(I16(s, priv::kBindCheck) ? I16(s, priv::kBindValue) : 0) + u"mm \r\n";
+  // Printers with the fold-and-stamp lines switch the folder's stamp with
+  // OriStamp; the others choose a FoldStampSet option with HardStamp.
+  bool stamp = HasFunction(s, 25)
+                   ? (settings::GetU16(s.working.priv, priv::kDeviceFlags) & settings::kDevOriStamp)
+                   : I16(s, priv::kHardStamp) != 0;
+  t += stamp ? u"折り機ｽﾀﾝﾌﾟ ： 使用する" : u"折り機ｽﾀﾝﾌﾟ ： 使用しない";
   return t;
 }
 

@@ -1099,6 +1099,23 @@ TEST_F(Sheets, AutomaticScaleOfACustomDrawing) {
   (void)DrvDocumentProperties(nullptr, p.handle, p.name.data(), &out.pub, &in.pub, kPrompt);
 }
 
+// The folder chosen on the ZQ1 ("FoldJava"): the fold block with the pattern
+// of the combination number, the fold setting, the binding margin and the
+// folder's stamp switch.
+TEST_F(Sheets, FoldBlockOfTheBasicSummary) {
+  ui::testing::TestPrinter p("089", u"sheet fold block");
+  SettingsRecord out;
+  RunSheet(p, out, [&](SheetView& v) {
+    DialogView page = v.Page(kBasic);
+    ASSERT_TRUE(page.Select(1004, 3));  // 折り機
+    EXPECT_EQ(page.Text(resources::kSummaryBox),
+              u"一番最近呼び出した\r\n設定保存ﾌｧｲﾙ名：\r\n なし\r\n\r\n折り機の設定 ： あり\r\n"
+              u"折り方設定 ： 折らない \r\n折り方種別 ：\r\n 6 \r\n綴じ代設定 ： 0mm \r\n"
+              u"折り機ｽﾀﾝﾌﾟ ： 使用しない");
+    v.Cancel();
+  });
+}
+
 // On model 8, the folding unit and a paper the description rules out for it
 // ask on apply: Cancel stays on the page, OK goes on.
 TEST_F(Sheets, FoldingUnitAndPaper) {
