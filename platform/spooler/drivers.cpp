@@ -58,6 +58,7 @@ constexpr LibraryRow kLibraries[] = {
     {"QX48UM64.so", u"QX48UM64.DLL"},  // spool filter, found beside the render library
 };
 // clang-format on
+constexpr const char* kSettingsFileText = "QXW4RST.TXT";
 
 // Reads a whole regular file; `why` says why not.
 bool ReadNativeFile(const std::string& path, std::string* bytes, std::string* why) {
@@ -159,6 +160,16 @@ bool InstallDriverFiles(const std::string& descriptionFile, const std::string& l
   }
   if (!ReplaceNativeFile(folder + "/" + name, description)) {
     *why = "cannot copy the printer description into " + folder + ": " + std::strerror(errno);
+    return false;
+  }
+  // The text the settings UI appends to saved settings files ships beside the
+  // descriptions; a package without it installs without it.
+  std::string shipped;
+  std::string from = descriptionFile.substr(0, descriptionFile.find_last_of('/') + 1);
+  if (ReadNativeFile(from + kSettingsFileText, &shipped, &reason) &&
+      !ReplaceNativeFile(folder + "/" + kSettingsFileText, shipped)) {
+    *why = std::string("cannot copy ") + kSettingsFileText + " into " + folder + ": " +
+           std::strerror(errno);
     return false;
   }
   std::u16string version = DriverVersionDirectory() + u"\\";

@@ -11,6 +11,8 @@
 #include "resources/dialog_templates.h"
 #include "settings/device_info_file.h"
 #include "settings/settings_record.h"
+#include "tests/support/qx_run.h"
+#include "tests/support/temp_root.h"
 #include "ui/host/convert_devmode.h"
 #include "ui/host/document_properties.h"
 #include "ui/host/test_printer.h"
@@ -94,6 +96,13 @@ TEST_F(SettingsFileDialog, SaveThenRecallBringsTheSettingsBack) {
   });
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(out.pub.dmCopies, 7);
+  // The file ends with the driver's text, as the driver installs it, and was
+  // recalled with it.
+  std::string shipped = qxtest::ReadFileBytes(qxtest::SourceDir() + "/printers/QXW4RST.TXT");
+  std::string saved = qxtest::ReadFileBytes(platform::NativePath(folder + u"\\plan.rst"));
+  ASSERT_FALSE(shipped.empty());
+  ASSERT_GT(saved.size(), shipped.size());
+  EXPECT_EQ(saved.substr(saved.size() - shipped.size()), shipped);
   EXPECT_TRUE(Texts().empty());
   WCHAR remembered[MAX_PATH] = {};
   GetPrivateProfileStringW(p.name.c_str(), u"SaveReadFile", u"", remembered, MAX_PATH,
