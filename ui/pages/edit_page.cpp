@@ -264,13 +264,13 @@ std::u16string EditSummary(const UiState& s) {
   int place = I16(s, priv::kFreespacepos);
   if (place >= 0 && place < 3)
     t += u"不定形印字位置 ： " + std::u16string(kPlaces[place]) + u"\r\n";
-  constexpr std::array<std::pair<const char16_t*, std::size_t>, 4> kMargins = {{
+  constexpr std::array<std::pair<const char16_t*, std::size_t>, 4> kMarginLines = {{
       {u"上端余白 ： ", priv::kSpacetop},
       {u"左端余白 ： ", priv::kSpaceleft},
       {u"右端余白 ： ", priv::kSpaceright},
       {u"下端余白 ： ", priv::kSpacebottom},
   }};
-  for (const auto& [label, at] : kMargins) t += label + Num(I16(s, at)) + u"mm\r\n";
+  for (const auto& [label, at] : kMarginLines) t += label + Num(I16(s, at)) + u"mm\r\n";
   return t;
 }
 
