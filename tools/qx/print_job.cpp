@@ -77,7 +77,6 @@ bool PrinterSettings(const std::u16string& printer, std::vector<unsigned char>* 
     *error = "no printer named " + platform::WideToUtf8(printer);
     return false;
   }
-  if (UserSettings(p->name, record)) return true;
   if (IsDriverRecord(p->devMode)) {
     *record = p->devMode;
     return true;
@@ -91,6 +90,11 @@ bool PrinterSettings(const std::u16string& printer, std::vector<unsigned char>* 
   const auto* bytes = reinterpret_cast<const unsigned char*>(defaults.get());
   record->assign(bytes, bytes + settings::kRecordSize);
   return true;
+}
+
+bool JobSettings(const std::u16string& printer, std::vector<unsigned char>* record,
+                 std::string* error) {
+  return UserSettings(printer, record) || PrinterSettings(printer, record, error);
 }
 
 jobscript::PlayResult PlayOnPrinter(const jobscript::Job& job, jobscript::PlayOptions& play,

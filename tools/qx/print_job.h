@@ -10,12 +10,15 @@
 
 namespace qx {
 
-// The record a job starts from, as an application gets it: the current user's
-// own default record when there is one, else the printer's stored default
-// record, each only when it is a whole record of the driver; else the defaults
-// of its description.
+// The printer's own settings: its stored default record when it is a whole
+// record of the driver, else the defaults of its description.
 bool PrinterSettings(const std::u16string& printer, std::vector<unsigned char>* record,
                      std::string* error);
+// The record a job of the current user starts from, as an application gets
+// it: the user's own default record when it is a whole record of the driver,
+// else the printer's settings.
+bool JobSettings(const std::u16string& printer, std::vector<unsigned char>* record,
+                 std::string* error);
 
 // The current user's own default record of the printer (GetPrinterW level 9);
 // false when there is none or it is not a whole record of the driver.
