@@ -180,10 +180,12 @@ TEST(PrinterInfo, PublishingThroughLevelSeven) {
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
 
-// A settings record of `size` public bytes and `extra` private ones, with a
-// pattern that shows any byte moved or lost and `mark` in its first byte.
+// A settings record of `size` public bytes and `extra` private ones (at least
+// the bytes that say the sizes), with a pattern that shows any byte moved or
+// lost and `mark` in its first byte.
 std::vector<unsigned char> SizedRecord(WORD size, WORD extra, unsigned char mark) {
-  std::vector<unsigned char> bytes = PatternRecord(std::size_t{size} + extra);
+  std::vector<unsigned char> bytes =
+      PatternRecord(std::max(std::size_t{size} + extra, offsetof(DEVMODEW, dmFields)));
   bytes[0] = mark;
   std::memcpy(bytes.data() + offsetof(DEVMODEW, dmSize), &size, sizeof size);
   std::memcpy(bytes.data() + offsetof(DEVMODEW, dmDriverExtra), &extra, sizeof extra);
