@@ -65,4 +65,8 @@ DWORD ChangeHandlePrinter(const PrinterHandle& handle,
 // Aborts a job open on the handle (caller holds handle.lock).
 void DropJob(PrinterHandle& handle);
 
+// The name of the user this process runs for ("UNKNOWN" when there is none):
+// the owner of its jobs and the key of its own default settings records.
+std::u16string CurrentUser();
+
 }  // namespace platform::spool

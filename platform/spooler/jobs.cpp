@@ -83,13 +83,6 @@ bool TakeFault(DWORD* error, DWORD* written) {
   return true;
 }
 
-std::u16string CurrentUser() {
-  WCHAR name[UNLEN + 1];
-  DWORD size = UNLEN + 1;
-  if (!GetUserNameW(name, &size)) return u"UNKNOWN";
-  return std::u16string(WideView(name, UNLEN));
-}
-
 std::u16string ComputerName() {
   WCHAR name[MAX_COMPUTERNAME_LENGTH + 1];
   DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
@@ -182,6 +175,13 @@ BOOL PackJob(const StoredJob& stored, const PrinterRecord& printer, DWORD positi
 }
 
 }  // namespace
+
+std::u16string CurrentUser() {
+  WCHAR name[UNLEN + 1];
+  DWORD size = UNLEN + 1;
+  if (!GetUserNameW(name, &size)) return u"UNKNOWN";
+  return std::u16string(WideView(name, UNLEN));
+}
 
 void DropJob(PrinterHandle& handle) {
   if (!handle.job) return;

@@ -1,6 +1,8 @@
-// GetPrinterW levels 1, 2 and 7, and SetPrinterW level 7 (publishing).
+// GetPrinterW levels 1, 2, 7, 8 and 9, and SetPrinterW levels 7 (publishing), 8
+// (the printer's default settings record) and 9 (the user's own record).
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +67,81 @@ BOOL PackLevel7(const PrinterRecord& p, LPBYTE buffer, DWORD cbBuf, LPDWORD need
   });
 }
 
+// The public record's size and the header up to dmFields, the least a record
+// must have to say its own sizes.
+constexpr std::size_t kPublicRecordSize = sizeof(DEVMODEW);
+constexpr std::size_t kRecordHeaderSize = offsetof(DEVMODEW, dmFields);
+
+// The record a stored copy holds: its first dmSize + dmDriverExtra bytes when
+// the sizes are sound and the bytes are there, else none. Stored bytes are not
+// trusted: the printer's record can be written by any tool.
+std::vector<unsigned char> WholeRecord(const std::vector<unsigned char>& bytes) {
+  if (bytes.size() < kRecordHeaderSize) return {};
+  DEVMODEW head;
+  std::memcpy(&head, bytes.data(), kRecordHeaderSize);
+  std::size_t size = std::size_t{head.dmSize} + head.dmDriverExtra;
+  if (head.dmSize < kRecordHeaderSize || head.dmSize > kPublicRecordSize || size > bytes.size()) {
+    return {};
+  }
+  return std::vector<unsigned char>(bytes.begin(),
+                                    bytes.begin() + static_cast<std::ptrdiff_t>(size));
+}
+
+// Levels 8 and 9 have the same shape: one settings record.
+BOOL PackDevModeLevel(const std::vector<unsigned char>& stored, LPBYTE buffer, DWORD cbBuf,
+                      LPDWORD needed) {
+  std::vector<unsigned char> record = WholeRecord(stored);
+  return PackRecords<PRINTER_INFO_9W>(1, buffer, cbBuf, needed, [&](Packer& pack) {
+    PRINTER_INFO_9W info{};
+    info.pDevMode = static_cast<LPDEVMODEW>(pack.Bytes(record));
+    pack.Put(0, info);
+  });
+}
+
+// The caller's record of a level 8 or 9 call: empty for a null pDevMode (the
+// record is removed), false when its sizes are not those of a settings record.
+// The caller's buffer has no size of its own: dmSize + dmDriverExtra is read, no
+// more, and both are bounded by their 16 bits.
+bool CallerRecord(const BYTE* pPrinter, std::vector<unsigned char>* record) {
+  PRINTER_INFO_9W info;
+  std::memcpy(&info, pPrinter, sizeof info);
+  record->clear();
+  if (info.pDevMode == nullptr) return true;
+  DEVMODEW head;
+  std::memcpy(&head, info.pDevMode, kRecordHeaderSize);
+  if (head.dmSize < kRecordHeaderSize || head.dmSize > kPublicRecordSize) return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(info.pDevMode);
+  record->assign(bytes, bytes + head.dmSize + head.dmDriverExtra);
+  return true;
+}
+
+// SetPrinterW level 8: the printer's default record, which level 2 carries.
+BOOL SetPrinterRecord(const PrinterHandle& handle, std::vector<unsigned char> record) {
+  DWORD error = ChangeHandlePrinter(handle, [&](sqlite3* db, platform::PrinterRecord& printer) {
+    printer.devMode = std::move(record);
+    return StorePrinter(db, printer) && UpdateRegistryView(db, printer) ? ERROR_SUCCESS
+                                                                        : ERROR_GEN_FAILURE;
+  });
+  return error == ERROR_SUCCESS ? TRUE : FALSE;
+}
+
+// SetPrinterW level 9: the current user's own record. Any handle may change it,
+// since it changes nothing of the printer's.
+BOOL SetUserRecord(const PrinterHandle& handle, const std::vector<unsigned char>& record) {
+  const std::u16string user = CurrentUser();
+  DWORD error = ERROR_SUCCESS;
+  bool ok = platform::WithDatabase([&](sqlite3* db) {
+    std::optional<platform::PrinterRecord> printer = LoadPrinter(db, handle.printer);
+    error = !printer                                            ? ERROR_PRINTER_DELETED
+            : StoreUserDevMode(db, printer->name, user, record) ? ERROR_SUCCESS
+                                                                : ERROR_GEN_FAILURE;
+    return error == ERROR_SUCCESS;
+  });
+  if (ok) return TRUE;
+  SetLastError(error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE);
+  return FALSE;
+}
+
 // A new directory object identifier, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 std::u16string NewObjectGuid() {
   unsigned char bytes[16] = {};
@@ -108,15 +185,18 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
   using namespace platform::spool;
   auto handle = FindHandle(hPrinter);
   if (!handle) return FALSE;
-  if (Level != 1 && Level != 2 && Level != 7) {
+  if (Level != 1 && Level != 2 && (Level < 7 || Level > 9)) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
   std::optional<platform::PrinterRecord> printer;
   DWORD jobs = 0;
+  std::vector<unsigned char> userRecord;
+  const std::u16string user = Level == 9 ? CurrentUser() : std::u16string();
   platform::ReadDatabase([&](sqlite3* db) {
     printer = LoadPrinter(db, handle->printer);
     if (printer) jobs = CountJobs(db, printer->name);
+    if (printer && Level == 9) userRecord = LoadUserDevMode(db, printer->name, user);
     return true;
   });
   if (!printer) {
@@ -125,6 +205,8 @@ BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf, LPD
   }
   if (Level == 1) return PackLevel1(*printer, pPrinter, cbBuf, pcbNeeded);
   if (Level == 2) return PackLevel2(*printer, jobs, pPrinter, cbBuf, pcbNeeded);
+  if (Level == 8) return PackDevModeLevel(printer->devMode, pPrinter, cbBuf, pcbNeeded);
+  if (Level == 9) return PackDevModeLevel(userRecord, pPrinter, cbBuf, pcbNeeded);
   return PackLevel7(*printer, pPrinter, cbBuf, pcbNeeded);
 }
 
@@ -132,13 +214,22 @@ BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD /*Command*
   using namespace platform::spool;
   auto handle = FindHandle(hPrinter);
   if (!handle) return FALSE;
-  if (Level != 7) {
+  if (Level < 7 || Level > 9) {
     SetLastError(ERROR_INVALID_LEVEL);
     return FALSE;
   }
   if (pPrinter == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
+  }
+  if (Level == 8 || Level == 9) {
+    std::vector<unsigned char> record;
+    if (!CallerRecord(pPrinter, &record)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    return Level == 8 ? SetPrinterRecord(*handle, std::move(record))
+                      : SetUserRecord(*handle, record);
   }
   PRINTER_INFO_7W info;
   std::memcpy(&info, pPrinter, sizeof info);

@@ -1,9 +1,16 @@
-// Printer information levels 1, 2 and 7, publishing, and the printer functions
-// of tools and tests.
+// Printer information levels 1, 2, 7, 8 and 9, publishing, the users' own
+// settings records, and the printer functions of tools and tests.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <string>
 
+#include "platform/base/root.h"
+#include "platform/base/system.h"
+#include "platform/registry/database.h"
 #include "platform/spooler/spooler_test_support.h"
 
 namespace {
@@ -171,6 +178,180 @@ TEST(PrinterInfo, PublishingThroughLevelSeven) {
   PRINTER_INFO_7W update{nullptr, DSPRINT_UPDATE};
   EXPECT_FALSE(SetPrinterW(h, 7, reinterpret_cast<LPBYTE>(&update), 0));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+// A settings record of `size` public bytes and `extra` private ones (at least
+// the bytes that say the sizes), with a pattern that shows any byte moved or
+// lost and `mark` in its first byte.
+std::vector<unsigned char> SizedRecord(WORD size, WORD extra, unsigned char mark) {
+  std::vector<unsigned char> bytes =
+      PatternRecord(std::max(std::size_t{size} + extra, offsetof(DEVMODEW, dmFields)));
+  bytes[0] = mark;
+  std::memcpy(bytes.data() + offsetof(DEVMODEW, dmSize), &size, sizeof size);
+  std::memcpy(bytes.data() + offsetof(DEVMODEW, dmDriverExtra), &extra, sizeof extra);
+  return bytes;
+}
+
+// Sets a level 8 or 9 record (null: none); the call's result.
+BOOL SetRecord(HANDLE h, DWORD level, const std::vector<unsigned char>* record) {
+  std::vector<unsigned char> copy = record ? *record : std::vector<unsigned char>();
+  PRINTER_INFO_9W info{record ? reinterpret_cast<LPDEVMODEW>(copy.data()) : nullptr};
+  return SetPrinterW(h, level, reinterpret_cast<LPBYTE>(&info), 0);
+}
+
+// The record level 8 or 9 gives, empty for a null pDevMode.
+std::vector<unsigned char> GetRecord(HANDLE h, DWORD level) {
+  std::vector<BYTE> buffer = Level(h, level);
+  if (buffer.empty()) return {0xEE};  // the size protocol failed
+  const DEVMODEW* record = As<PRINTER_INFO_9W>(buffer).pDevMode;
+  if (record == nullptr) return {};
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(record) % alignof(DEVMODEW), 0u);
+  auto at = reinterpret_cast<const BYTE*>(record);
+  std::size_t size = std::size_t{record->dmSize} + record->dmDriverExtra;
+  EXPECT_LE(at + size, buffer.data() + buffer.size());
+  return std::vector<unsigned char>(at, at + size);
+}
+
+class UserRecords : public ::testing::Test {
+ protected:
+  void TearDown() override { platform::test::SetUserName(nullptr); }
+};
+
+TEST_F(UserRecords, EachUserHasTheirOwnAndThePrintersStaysApart) {
+  ScopedPrinter printer(u"Info Users");
+  const std::vector<unsigned char> kimuras = SizedRecord(220, 2200, 'k');
+  const std::vector<unsigned char> satos = SizedRecord(156, 0, 's');
+  platform::test::SetUserName(u"kimura");
+  HANDLE h = printer.Open();
+  EXPECT_TRUE(GetRecord(h, 9).empty());  // no record of the user yet
+  ASSERT_TRUE(SetRecord(h, 9, &kimuras)) << GetLastError();
+  EXPECT_EQ(GetRecord(h, 9), kimuras);
+  EXPECT_TRUE(GetRecord(h, 8).empty());  // the printer's own record is untouched
+  EXPECT_TRUE(platform::FindPrinter(printer.name())->devMode.empty());
+
+  // Another user, on the same handle, sees only their own; user names compare
+  // without regard to case.
+  platform::test::SetUserName(u"sato");
+  EXPECT_TRUE(GetRecord(h, 9).empty());
+  ASSERT_TRUE(SetRecord(h, 9, &satos));
+  EXPECT_EQ(GetRecord(h, 9), satos);
+  platform::test::SetUserName(u"KIMURA");
+  EXPECT_EQ(GetRecord(h, 9), kimuras);
+
+  // A null record removes the user's record, and only theirs.
+  ASSERT_TRUE(SetRecord(h, 9, nullptr));
+  EXPECT_TRUE(GetRecord(h, 9).empty());
+  EXPECT_TRUE(SetRecord(h, 9, nullptr));  // removing what is not there is no fault
+  platform::test::SetUserName(u"sato");
+  EXPECT_EQ(GetRecord(h, 9), satos);
+}
+
+TEST_F(UserRecords, LevelEightIsThePrintersRecord) {
+  ScopedPrinter printer(u"Info Eight");
+  HANDLE h = printer.Open();
+  const std::vector<unsigned char> record = SizedRecord(220, 2200, 'p');
+  ASSERT_TRUE(SetRecord(h, 8, &record)) << GetLastError();
+  EXPECT_EQ(GetRecord(h, 8), record);
+  EXPECT_EQ(platform::FindPrinter(printer.name())->devMode, record);
+  std::vector<BYTE> two = Level(h, 2);
+  ASSERT_FALSE(two.empty());
+  ASSERT_NE(As<PRINTER_INFO_2W>(two).pDevMode, nullptr);
+  EXPECT_EQ(As<PRINTER_INFO_2W>(two).pDevMode->dmDriverExtra, 2200);
+  EXPECT_TRUE(GetRecord(h, 9).empty());
+
+  // A stored record whose sizes do not account for its bytes is not handed out
+  // by level 8; one with bytes to spare is handed out as its sizes say.
+  std::vector<unsigned char> cut = record;
+  cut.resize(1000);
+  ASSERT_TRUE(platform::SetPrinterDevMode(printer.name(), cut));
+  EXPECT_TRUE(GetRecord(h, 8).empty());
+  std::vector<unsigned char> padded = record;
+  padded.resize(3000, 0x55);
+  ASSERT_TRUE(platform::SetPrinterDevMode(printer.name(), padded));
+  EXPECT_EQ(GetRecord(h, 8), record);
+
+  ASSERT_TRUE(SetRecord(h, 8, nullptr));
+  EXPECT_TRUE(platform::FindPrinter(printer.name())->devMode.empty());
+
+  // The printer's record needs the right to change the printer; the user's own
+  // does not.
+  ASSERT_TRUE(platform::SetUserMayChange(printer.name(), false));
+  EXPECT_FALSE(SetRecord(h, 8, &record));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(SetRecord(h, 9, &record)) << GetLastError();
+  EXPECT_EQ(GetRecord(h, 9), record);
+}
+
+TEST_F(UserRecords, RecordsOfBadSizesAreRefused) {
+  ScopedPrinter printer(u"Info Sizes");
+  HANDLE h = printer.Open();
+  struct Case {
+    const char* name;
+    WORD size;
+    WORD extra;
+  };
+  const Case kBad[] = {
+      {"public part shorter than its header", 70, 0},
+      {"no size at all", 0, 2200},
+      {"public part larger than the platform's", 221, 0},
+  };
+  for (const Case& c : kBad) {
+    SCOPED_TRACE(c.name);
+    std::vector<unsigned char> record = SizedRecord(c.size, c.extra, 'x');
+    record.resize(std::max<std::size_t>(record.size(), sizeof(DEVMODEW)));
+    for (DWORD level : {8u, 9u}) {
+      EXPECT_FALSE(SetRecord(h, level, &record));
+      EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    }
+  }
+  EXPECT_TRUE(GetRecord(h, 9).empty());
+  EXPECT_TRUE(GetRecord(h, 8).empty());
+  // The largest record the sizes can say is taken whole.
+  std::vector<unsigned char> largest = SizedRecord(220, 0xFFFF, 'l');
+  ASSERT_TRUE(SetRecord(h, 9, &largest));
+  EXPECT_EQ(GetRecord(h, 9), largest);
+  EXPECT_FALSE(SetPrinterW(h, 9, nullptr, 0));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(UserRecords, FollowTheirPrinter) {
+  const std::vector<unsigned char> record = SizedRecord(220, 0, 'f');
+  {
+    ScopedPrinter printer(u"Info Follow");
+    HANDLE h = printer.Open();
+    ASSERT_TRUE(SetRecord(h, 9, &record));
+  }
+  // A new printer of the same name starts without the old one's user records.
+  ScopedPrinter again(u"Info Follow");
+  EXPECT_TRUE(GetRecord(again.Open(), 9).empty());
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(u"Info Follow", &h, nullptr));
+  ASSERT_TRUE(platform::RemovePrinter(u"Info Follow"));
+  EXPECT_FALSE(SetRecord(h, 9, &record));
+  EXPECT_EQ(GetLastError(), ERROR_PRINTER_DELETED);
+  EXPECT_TRUE(ClosePrinter(h));
+}
+
+// A database written before the users' records were kept has no table for
+// them: it gains one when it is opened, and its printers keep working.
+TEST_F(UserRecords, AnOlderDatabaseGainsTheirTable) {
+  ScopedPrinter printer(u"Info Older");
+  const std::vector<unsigned char> record = SizedRecord(220, 0, 'o');
+  ASSERT_TRUE(platform::SetPrinterDevMode(printer.name(), record));
+  ASSERT_TRUE(platform::WithDatabase([](sqlite3* db) {
+    return sqlite3_exec(db, "DROP TABLE spool_user_devmodes", nullptr, nullptr, nullptr) ==
+           SQLITE_OK;
+  }));
+  // The connection opens again when the root changes.
+  const std::string root = platform::RootPath();
+  platform::test::SetRootPath(root + "/elsewhere");
+  EXPECT_FALSE(platform::FindPrinter(printer.name()));
+  platform::test::SetRootPath(root);
+  HANDLE h = printer.Open();
+  EXPECT_EQ(GetRecord(h, 8), record);
+  EXPECT_TRUE(GetRecord(h, 9).empty());
+  ASSERT_TRUE(SetRecord(h, 9, &record)) << GetLastError();
+  EXPECT_EQ(GetRecord(h, 9), record);
 }
 
 TEST(Printers, AddRefusesBadPrinters) {

@@ -110,6 +110,16 @@ struct PRINTER_INFO_7W {
   DWORD dwAction;
 };
 
+// The printer's default settings record, as level 2 carries it (null: none).
+struct PRINTER_INFO_8W {
+  LPDEVMODEW pDevMode;
+};
+
+// The current user's own default settings record of the printer (null: none).
+struct PRINTER_INFO_9W {
+  LPDEVMODEW pDevMode;
+};
+
 struct DRIVER_INFO_1W {
   LPWSTR pName;
 };
@@ -172,6 +182,8 @@ struct DOC_INFO_1W {
 using PRINTER_INFO_1 = PRINTER_INFO_1W;
 using PRINTER_INFO_2 = PRINTER_INFO_2W;
 using PRINTER_INFO_7 = PRINTER_INFO_7W;
+using PRINTER_INFO_8 = PRINTER_INFO_8W;
+using PRINTER_INFO_9 = PRINTER_INFO_9W;
 using DRIVER_INFO_1 = DRIVER_INFO_1W;
 using DRIVER_INFO_2 = DRIVER_INFO_2W;
 using JOB_INFO_2 = JOB_INFO_2W;
@@ -193,10 +205,16 @@ QXAPI BOOL OpenPrinterW(LPCWSTR pPrinterName, HANDLE* phPrinter, PRINTER_DEFAULT
 // Closes a handle; a job still open on it is aborted.
 QXAPI BOOL ClosePrinter(HANDLE hPrinter);
 
-// Levels 1, 2 and 7; another level gives ERROR_INVALID_LEVEL.
+// Levels 1, 2, 7, 8 and 9; another level gives ERROR_INVALID_LEVEL. Levels 8
+// and 9 give a stored record only when its sizes (dmSize + dmDriverExtra) account
+// for its bytes, else a null pDevMode.
 QXAPI BOOL GetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD cbBuf,
                        LPDWORD pcbNeeded);
-// Level 7 only (publish, update, unpublish), on a handle that may change the printer.
+// Level 7 (publish, update, unpublish) and level 8 (the printer's default settings
+// record) on a handle that may change the printer; level 9 (the current user's
+// record, kept per user name) on any handle. A null pDevMode removes the record;
+// one whose dmSize is below the header (72 bytes) or above the public record's
+// 220 bytes gives ERROR_INVALID_PARAMETER. dmSize + dmDriverExtra bytes are kept.
 QXAPI BOOL SetPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
 
 // Printer data: values stored byte for byte with their type. The result is an

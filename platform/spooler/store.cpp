@@ -7,8 +7,10 @@ namespace platform::spool {
 
 namespace {
 
-// Printer data, jobs and the registry view follow their printer; names compare
-// without regard to case, as the platform compares printer and value names.
+// Printer data, jobs, the users' records and the registry view follow their
+// printer; names compare without regard to case, as the platform compares
+// printer, user and value names. Every table is created when missing, so a
+// database written before a table existed gains it, empty, when it is opened.
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS spool_printers(
   name TEXT PRIMARY KEY COLLATE NOCASE,
@@ -37,6 +39,11 @@ CREATE TABLE IF NOT EXISTS spool_forms(
   width INTEGER NOT NULL, height INTEGER NOT NULL,
   area_left INTEGER NOT NULL, area_top INTEGER NOT NULL,
   area_right INTEGER NOT NULL, area_bottom INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS spool_user_devmodes(
+  printer TEXT NOT NULL COLLATE NOCASE
+    REFERENCES spool_printers(name) ON DELETE CASCADE ON UPDATE CASCADE,
+  user TEXT NOT NULL COLLATE NOCASE, devmode BLOB NOT NULL,
+  PRIMARY KEY(printer, user));
 )sql";
 
 const bool kSchemaRegistered = (RegisterSchema(kSchema), true);
@@ -243,6 +250,27 @@ DWORD CountJobs(sqlite3* db, std::u16string_view printer) {
   Statement s(db, "SELECT COUNT(*) FROM spool_jobs WHERE printer = ?");
   s.Bind(1, printer);
   return s.Step() ? static_cast<DWORD>(s.Int(0)) : 0;
+}
+
+std::vector<unsigned char> LoadUserDevMode(sqlite3* db, std::u16string_view printer,
+                                           std::u16string_view user) {
+  Statement s(db, "SELECT devmode FROM spool_user_devmodes WHERE printer = ? AND user = ?");
+  s.Bind(1, printer).Bind(2, user);
+  return s.Step() ? s.Blob(0) : std::vector<unsigned char>();
+}
+
+bool StoreUserDevMode(sqlite3* db, std::u16string_view printer, std::u16string_view user,
+                      const std::vector<unsigned char>& devMode) {
+  if (devMode.empty()) {
+    Statement s(db, "DELETE FROM spool_user_devmodes WHERE printer = ? AND user = ?");
+    s.Bind(1, printer).Bind(2, user);
+    return s.Run();
+  }
+  Statement s(db,
+              "INSERT INTO spool_user_devmodes(printer, user, devmode) VALUES (?,?,?) "
+              "ON CONFLICT(printer, user) DO UPDATE SET devmode = excluded.devmode");
+  s.Bind(1, printer).Bind(2, user).Bind(3, devMode);
+  return s.Run();
 }
 
 std::optional<PrinterDataValue> LoadPrinterData(sqlite3* db, std::u16string_view printer,

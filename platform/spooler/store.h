@@ -50,6 +50,15 @@ std::vector<PrinterRecord> LoadPrinters(sqlite3* db);
 [[nodiscard]] bool DeletePrinterRow(sqlite3* db, std::u16string_view name);
 DWORD CountJobs(sqlite3* db, std::u16string_view printer);
 
+// The users' own default settings records of a printer, by user name (an
+// empty record: none).
+std::vector<unsigned char> LoadUserDevMode(sqlite3* db, std::u16string_view printer,
+                                           std::u16string_view user);
+// Stores the record, or removes it when `devMode` is empty.
+[[nodiscard]] bool StoreUserDevMode(sqlite3* db, std::u16string_view printer,
+                                    std::u16string_view user,
+                                    const std::vector<unsigned char>& devMode);
+
 // Printer data.
 std::optional<PrinterDataValue> LoadPrinterData(sqlite3* db, std::u16string_view printer,
                                                 std::u16string_view name);

@@ -257,7 +257,7 @@ int RunPrint(const PrintOptions& o) {
   }
   jobscript::PlayOptions play;
   play.printer = printer;
-  if (!PrinterSettings(printer, &play.settings, &error)) return Fail(error);
+  if (!JobSettings(printer, &play.settings, &error)) return Fail(error);
   if (o.toBinder) {
     std::string folder;
     if (!RequestBinderJob(printer, o.binderName, &folder, &error)) return Fail("print: " + error);

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/base/root.h"
+#include "platform/base/system.h"
+#include "platform/spooler/spooler.h"
 #include "tests/support/qx_run.h"
 #include "tests/support/temp_root.h"
 
@@ -71,6 +75,49 @@ TEST(QxPrint, RefusedJobPrintsNothing) {
                               "dmDefaultSource=4", "-o", out});
   EXPECT_EQ(printed.status, 0) << printed.err;
   EXPECT_TRUE(std::filesystem::exists(out));
+}
+
+// A job starts from the user's own default settings when the user has them,
+// as an application gets them: kimura's record asks for A0 by manual feed, which
+// the KX-M012 refuses, while sato still prints with the printer's.
+TEST(QxPrint, UsersOwnSettingsWin) {
+  std::string dir = qxtest::MakeTempDir("print-user");
+  std::string root = dir + "/root", record = dir + "/kimura.rec";
+  ASSERT_EQ(
+      RunQx(root, {"printer", "add", "P", "--desc", qxtest::SourceDir() + "/printers/KX-M012.ppd"})
+          .status,
+      0);
+  ASSERT_EQ(RunQx(root, {"settings", "defaults", "--printer", "P", "-o", record}).status, 0);
+  ASSERT_EQ(
+      RunQx(root, {"settings", "set", record, "dmPaperSize=267", "dmDefaultSource=4", "-o", record})
+          .status,
+      0);
+  std::string bytes = qxtest::ReadFileBytes(record);
+  platform::test::SetRootPath(root);
+  platform::test::SetUserName(u"kimura");
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(u"P", &h, nullptr));
+  PRINTER_INFO_9W info{reinterpret_cast<DEVMODEW*>(bytes.data())};
+  EXPECT_TRUE(SetPrinterW(h, 9, reinterpret_cast<LPBYTE>(&info), 0)) << GetLastError();
+  ClosePrinter(h);
+  platform::test::SetUserName(nullptr);
+  platform::test::SetRootPath(qxtest::TempRoot());
+
+  std::string script = qxtest::SourceDir() + "/tests/jobs/sample_page.job";
+  auto print = [&](const char* user, const std::string& out) {
+    setenv("QX_USER", user, 1);
+    qxtest::QxResult r = RunQx(root, {"print", script, "--printer", "P", "-o", out});
+    unsetenv("QX_USER");
+    return r;
+  };
+  qxtest::QxResult refused = print("kimura", dir + "/kimura.bin");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("Paper size not supported on the device"), std::string::npos)
+      << refused.err;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/kimura.bin"));
+  qxtest::QxResult printed = print("sato", dir + "/sato.bin");
+  EXPECT_EQ(printed.status, 0) << printed.err;
+  EXPECT_TRUE(std::filesystem::exists(dir + "/sato.bin"));
 }
 
 // The document events hand the render library the printer's authentication

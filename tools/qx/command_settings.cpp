@@ -25,6 +25,7 @@
 #include "settings/stamp_definition.h"
 #include "tools/jobscript/record_assignment.h"
 #include "tools/qx/command.h"
+#include "tools/qx/print_job.h"
 #include "tools/qx/sheet_script.h"
 #include "tools/qx/tool_description.h"
 #include "tools/qx/ui_library.h"
@@ -47,6 +48,7 @@ struct SettingsOptions {
   std::string settings;
   int size = 220;
   bool json = false;
+  bool clear = false;
 };
 
 bool ReadFile(const std::string& file, std::vector<unsigned char>* bytes, std::string* error) {
@@ -449,6 +451,34 @@ int RunSave(const SettingsOptions& o) {
 
 // Reads a printer's settings file into a record and the printer's stamps and
 // user sizes.
+// The current user's own default settings of a printer: stored from a record
+// file (--settings), removed (--clear), or written to a file (-o).
+int RunUser(const SettingsOptions& o) {
+  if (int given = !o.settings.empty() + o.clear + !o.output.empty(); given != 1) {
+    return Fail("settings user: give one of --settings, --clear and -o");
+  }
+  std::u16string printer = platform::Utf8ToWide(o.printer);
+  if (!platform::FindPrinter(printer)) return Fail("settings user: no printer named " + o.printer);
+  std::string error;
+  std::vector<unsigned char> bytes;
+  if (!o.output.empty()) {
+    if (!UserSettings(printer, &bytes)) {
+      return Fail("settings user: you have no settings of your own for " + o.printer);
+    }
+    if (!WriteFile(o.output, bytes.data(), bytes.size(), &error)) return Fail(error);
+    return 0;
+  }
+  if (!o.settings.empty()) {
+    SettingsRecord record;
+    if (!ReadRecord(o.settings, &record, &error)) return Fail(error);
+    const auto* first = reinterpret_cast<const unsigned char*>(&record);
+    bytes.assign(first, first + sizeof record);
+  }
+  if (!StoreUserSettings(printer, bytes, &error)) return Fail("settings user: " + error);
+  std::printf("ok\n");
+  return 0;
+}
+
 int RunRecall(const SettingsOptions& o) {
   FilePrinter p;
   std::string error;
@@ -554,6 +584,14 @@ CommandRun SetupSettingsCommand(CLI::App& sub) {
   recall->add_option("--printer", o->printer, "installed printer")->required();
   recall->add_option("-o,--output", o->output, "record file to write")->required();
   recall->callback(on(RunRecall));
+
+  CLI::App* user = sub.add_subcommand(
+      "user", "store, remove or write out your own default settings of a printer");
+  user->add_option("--printer", o->printer, "installed printer")->required();
+  user->add_option("--settings", o->settings, "record file to store as your settings");
+  user->add_flag("--clear", o->clear, "remove your settings: jobs use the printer's again");
+  user->add_option("-o,--output", o->output, "record file to write your settings to");
+  user->callback(on(RunUser));
 
   return [o, run] { return *run ? (*run)(*o) : kExitUsage; };
 }

@@ -1,8 +1,10 @@
 // qx settings as users run it: records of every sample printer, and round trips.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "tests/support/qx_run.h"
 #include "tests/support/temp_root.h"
@@ -230,6 +232,52 @@ TEST(QxSettings, SaveAndRecallASettingsFile) {
   auto missing =
       RunQx(root, {"settings", "recall", dir + "/none.rst", "--printer", "P", "-o", back});
   EXPECT_NE(missing.status, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A user's own settings of a printer: stored, written out, kept apart from
+// another user's and from the printer's, and removed.
+TEST(QxSettings, UserSettingsOfAPrinter) {
+  std::string dir = qxtest::MakeTempDir("settings-user");
+  std::string root = dir + "/root", record = dir + "/mine.rec", out = dir + "/out.rec";
+  ASSERT_EQ(RunQx(root, {"printer", "add", "ZQ1", "--desc", Printer("089")}).status, 0);
+  ASSERT_EQ(RunQx(root, {"settings", "defaults", "--printer", "ZQ1", "-o", record}).status, 0);
+  ASSERT_EQ(RunQx(root, {"settings", "set", record, "dmCopies=5", "-o", record}).status, 0);
+  auto as = [&](const char* user, std::vector<std::string> args) {
+    setenv("QX_USER", user, 1);
+    args.insert(args.begin(), {"settings", "user", "--printer", "ZQ1"});
+    qxtest::QxResult r = RunQx(root, args);
+    unsetenv("QX_USER");
+    return r;
+  };
+  auto stored = as("kimura", {"--settings", record});
+  ASSERT_EQ(stored.status, 0) << stored.err;
+  EXPECT_EQ(stored.out, "ok\n");
+  ASSERT_EQ(as("kimura", {"-o", out}).status, 0);
+  EXPECT_EQ(ReadFileBytes(out), ReadFileBytes(record));
+  EXPECT_NE(as("sato", {"-o", out}).err.find("no settings of your own"), std::string::npos);
+  ASSERT_EQ(as("kimura", {"--clear"}).status, 0);
+  EXPECT_EQ(as("kimura", {"-o", out}).status, 1);
+
+  struct Bad {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const Bad kBad[] = {
+      {"nothing to do", {}},
+      {"two things to do", {"--clear", "-o", out}},
+      {"not a record", {"--settings", Printer("089")}},
+  };
+  for (const Bad& b : kBad) {
+    SCOPED_TRACE(b.name);
+    auto r = as("kimura", b.args);
+    EXPECT_NE(r.status, 0);
+    EXPECT_FALSE(r.err.empty());
+  }
+  EXPECT_NE(RunQx(root, {"settings", "user", "--printer", "none", "--clear"}).status, 0);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // printer sheet) runs as `qx settings edit` runs it, and a small web server on
 // the loopback address puts it before a person in their browser: one tab per
 // page, the page procedures' checks and messages as they are. OK writes the
-// settings where the sheet was opened for; the server stops with the sheet.
+// settings where the sheet was opened for (a file, the user's own default record
+// or the printer's); the server stops with the sheet.
 #include <fcntl.h>
 #include <httplib.h>
 #include <spawn.h>
@@ -28,6 +29,7 @@
 #include "settings/settings_record.h"
 #include "tools/qx/command.h"
 #include "tools/qx/default_printer.h"
+#include "tools/qx/print_job.h"
 #include "tools/qx/ui_library.h"
 #include "tools/qx/ui_page.h"
 #include "tools/qx/ui_session.h"
@@ -41,6 +43,7 @@ namespace {
 struct UiOptions {
   std::string printer, settings;
   bool printerSheet = false;
+  bool user = false;
   bool noOpen = false;
   int port = 0;
   int idle = 1800;
@@ -210,11 +213,12 @@ void Configure(httplib::Server& server, const Gate& gate) {
   });
 }
 
-// Where OK writes the document settings: the file given, or the printer's
-// default record.
+// Where OK writes the document settings: the file given, the user's own
+// default record, or the printer's default record.
 struct Target {
   std::u16string printer;
   std::string file;
+  bool user = false;
   std::optional<std::vector<unsigned char>> input;
 };
 
@@ -236,7 +240,12 @@ bool FindTarget(const UiOptions& o, Target* t, std::string* error) {
     name = platform::WideToUtf8(platform::WideView(record->dmDeviceName, 32));
   }
   if (!ResolvePrinter(name, &t->printer, error)) return false;
-  if (o.settings.empty()) {
+  t->user = o.user;
+  // The user's sheet starts from the printer's record until the user has one.
+  std::vector<unsigned char> own;
+  if (o.user && UserSettings(t->printer, &own)) {
+    t->input = own;
+  } else if (o.settings.empty()) {
     std::optional<platform::PrinterRecord> p = platform::FindPrinter(t->printer);
     if (p && SaneRecord(p->devMode)) t->input = p->devMode;
   }
@@ -260,8 +269,9 @@ int RunSheet(const UiOptions& o, const Target& t, UiSession& session) {
   std::vector<unsigned char> input = t.input.value_or(std::vector<unsigned char>());
   auto* in = input.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(input.data());
   settings::SettingsRecord result{};
-  constexpr DWORD kPrompt = 0x4, kOutBuffer = 0x2, kInBuffer = 0x8;
-  LONG answer = ui.DocumentProperties(&result.pub, in, kPrompt | kOutBuffer | (in ? kInBuffer : 0));
+  constexpr DWORD kPrompt = 0x4, kOutBuffer = 0x2, kInBuffer = 0x8, kUserDefault = 0x40;
+  DWORD mode = kPrompt | kOutBuffer | (in ? kInBuffer : 0) | (t.user ? kUserDefault : 0);
+  LONG answer = ui.DocumentProperties(&result.pub, in, mode);
   if (answer < 0) {
     session.Finish("failed", "the sheet could not be shown");
     return Fail("ui: the sheet could not be shown");
@@ -272,19 +282,24 @@ int RunSheet(const UiOptions& o, const Target& t, UiSession& session) {
     return kExitFailure;
   }
   bool written = false;
-  std::string where;
+  std::string where, why;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&result);
   if (!t.file.empty()) {
     written = WriteBytes(t.file, &result, sizeof result);
     where = t.file;
+  } else if (t.user) {
+    written = StoreUserSettings(t.printer, std::vector<unsigned char>(bytes, bytes + sizeof result),
+                                &why);
+    where = "your default settings of " + platform::WideToUtf8(t.printer);
   } else {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&result);
     written = platform::SetPrinterDevMode(t.printer,
                                           std::vector<unsigned char>(bytes, bytes + sizeof result));
     where = "the default settings of " + platform::WideToUtf8(t.printer);
   }
   if (!written) {
-    session.Finish("failed", "cannot write " + where);
-    return Fail("ui: cannot write " + where);
+    if (why.empty()) why = "cannot write " + where;
+    session.Finish("failed", why);
+    return Fail("ui: " + why);
   }
   session.Finish("ok", where);
   std::printf("ok\n");
@@ -337,10 +352,17 @@ CommandRun SetupUiCommand(CLI::App& sub) {
   sub.add_option("--printer", o->printer,
                  "installed printer (default: the printer a --settings record names, else the "
                  "bundled ZQ1 printer)");
-  sub.add_option("--settings", o->settings,
-                 "record file to start from and to write on OK (default: the printer's default "
-                 "settings)");
-  sub.add_flag("--printer-sheet", o->printerSheet, "show the printer sheet instead");
+  CLI::Option* file =
+      sub.add_option("--settings", o->settings,
+                     "record file to start from and to write on OK (default: the printer's default "
+                     "settings)");
+  CLI::Option* sheet =
+      sub.add_flag("--printer-sheet", o->printerSheet, "show the printer sheet instead");
+  sub.add_flag("--user", o->user,
+               "the user's own default settings of the printer (starting from the printer's "
+               "until the user has their own)")
+      ->excludes(file)
+      ->excludes(sheet);
   sub.add_option("--port", o->port, "port on 127.0.0.1 (default: a free one)");
   sub.add_option("--idle", o->idle,
                  "seconds without a request (an open page asks once a minute) before the sheet is "

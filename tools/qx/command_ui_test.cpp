@@ -1,7 +1,8 @@
 // qx ui as a browser meets it: the server's rules (loopback, the session's
 // token, its own host, bounded requests, stale actions) and the sheet worked
-// through the JSON interface up to a message box, then cancelled; and a sheet
-// that nobody works ends by itself.
+// through the JSON interface up to a message box, then cancelled; the user's
+// own default settings opened and written by OK; and a sheet that nobody works
+// ends by itself.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -9,9 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/base/devmode.h"
+#include "platform/base/root.h"
+#include "platform/base/system.h"
+#include "platform/spooler/spooler.h"
 #include "tests/support/qx_run.h"
 #include "tests/support/temp_root.h"
 
@@ -210,6 +217,126 @@ TEST(QxUi, ServesOnlyItsSessionAndWorksTheSheet) {
   EXPECT_EQ(rest, "cancelled\n");
   EXPECT_FALSE(std::ifstream(record).good());
   EXPECT_FALSE(c.Get((ui.base + "state").c_str()));
+}
+
+// The copies a user's own default record of a printer holds, -1 without one.
+// Reads the root of the qx runs as the user, through level 9.
+int UserCopies(const std::string& root, const char16_t* user, const char16_t* printer) {
+  platform::test::SetRootPath(root);
+  platform::test::SetUserName(user);
+  int copies = -1;
+  HANDLE h = nullptr;
+  if (OpenPrinterW(printer, &h, nullptr)) {
+    DWORD needed = 0;
+    (void)GetPrinterW(h, 9, nullptr, 0, &needed);
+    std::vector<BYTE> buffer(needed);
+    if (needed >= sizeof(PRINTER_INFO_9W) && GetPrinterW(h, 9, buffer.data(), needed, &needed)) {
+      const DEVMODEW* record = reinterpret_cast<const PRINTER_INFO_9W*>(buffer.data())->pDevMode;
+      if (record) copies = record->dmCopies;
+    }
+    ClosePrinter(h);
+  }
+  platform::test::SetUserName(nullptr);
+  platform::test::SetRootPath(qxtest::TempRoot());
+  return copies;
+}
+
+// The text of a control of the sheet's current page.
+std::string SheetText(const json& state, int id) {
+  for (const json& control : state["sheet"]["page"]["controls"]) {
+    if (control["id"] == id) return control.value("text", "");
+  }
+  return "(none)";
+}
+
+// `qx ui --user` runs as the user $QX_USER names.
+class UserUi {
+ public:
+  UserUi(const std::string& root, const char* user, const std::string& arguments) {
+    setenv("QX_USER", user, 1);
+    process_ = std::make_unique<UiProcess>(root, "--user --idle 60 " + arguments);
+    unsetenv("QX_USER");
+  }
+  UiProcess& operator*() { return *process_; }
+  UiProcess* operator->() { return process_.get(); }
+
+ private:
+  std::unique_ptr<UiProcess> process_;
+};
+
+// --user: the sheet opens on the user's own record, or on the printer's until
+// the user has one, and OK writes the user's record only.
+TEST(QxUi, UserSheetWritesTheUsersOwnRecord) {
+  std::string dir = qxtest::MakeTempDir("ui-user");
+  std::string root = dir + "/root", record = dir + "/printer.rec";
+  ASSERT_EQ(qxtest::RunQx(root, {"printer", "add", "ZQ1", "--desc",
+                                 qxtest::SourceDir() + "/printers/KX-M089.ppd"})
+                .status,
+            0);
+  // The printer's own record: 2 copies.
+  ASSERT_EQ(qxtest::RunQx(root, {"settings", "defaults", "--printer", "ZQ1", "-o", record}).status,
+            0);
+  ASSERT_EQ(qxtest::RunQx(root, {"settings", "set", record, "dmCopies=2", "-o", record}).status, 0);
+  std::string bytes = qxtest::ReadFileBytes(record);
+  platform::test::SetRootPath(root);
+  ASSERT_TRUE(
+      platform::SetPrinterDevMode(u"ZQ1", std::vector<unsigned char>(bytes.begin(), bytes.end())));
+  platform::test::SetRootPath(qxtest::TempRoot());
+
+  auto work = [](UiProcess& ui, const std::function<void(httplib::Client&, json&)>& steps) {
+    httplib::Client c("127.0.0.1", ui.port);
+    json state = Body(c.Get((ui.base + "state").c_str()));
+    steps(c, state);
+  };
+  auto act = [&](httplib::Client& c, const std::string& base, json& state, json action) {
+    action["serial"] = state["serial"];
+    action["layer"] = state["layer"];
+    state = Body(c.Post((base + "action").c_str(), action.dump(), "application/json"));
+  };
+  {
+    UserUi ui(root, "kimura", "--printer ZQ1");
+    ASSERT_NE(ui->port, 0);
+    work(*ui, [&](httplib::Client& c, json& state) {
+      ASSERT_TRUE(state["box"].is_null()) << state.dump();
+      EXPECT_EQ(SheetText(state, 1110), "2");  // the printer's, as kimura has none
+      act(c, ui->base, state, {{"do", "type"}, {"id", 1110}, {"text", "3"}});
+      act(c, ui->base, state, {{"do", "ok"}});
+      EXPECT_EQ(state["closed"], true) << state.dump();
+      EXPECT_EQ(state["result"], "ok");
+    });
+    std::string rest;
+    EXPECT_EQ(ui->Wait(&rest), 0);
+    EXPECT_EQ(rest, "ok\n");
+  }
+  EXPECT_EQ(UserCopies(root, u"kimura", u"ZQ1"), 3);
+  EXPECT_EQ(UserCopies(root, u"sato", u"ZQ1"), -1);
+  platform::test::SetRootPath(root);
+  EXPECT_EQ(platform::FindPrinter(u"ZQ1")->devMode,
+            std::vector<unsigned char>(bytes.begin(), bytes.end()));
+  platform::test::SetRootPath(qxtest::TempRoot());
+
+  // kimura's next sheet starts from kimura's record; sato's from the printer's.
+  struct Opened {
+    const char* user;
+    const char* copies;
+  };
+  for (const Opened& o : {Opened{"kimura", "3"}, Opened{"sato", "2"}}) {
+    SCOPED_TRACE(o.user);
+    UserUi ui(root, o.user, "--printer ZQ1");
+    ASSERT_NE(ui->port, 0);
+    work(*ui, [&](httplib::Client& c, json& state) {
+      EXPECT_EQ(SheetText(state, 1110), o.copies);
+      act(c, ui->base, state, {{"do", "cancel"}});
+    });
+    EXPECT_EQ(ui->Wait(), 1);
+  }
+  EXPECT_EQ(UserCopies(root, u"sato", u"ZQ1"), -1);
+
+  // --user is for the document sheet and the stored records only.
+  for (const char* other : {"--settings x.rec", "--printer-sheet"}) {
+    SCOPED_TRACE(other);
+    EXPECT_NE(qxtest::RunQxLine(root, std::string("ui --no-open --user ") + other).status, 0);
+  }
 }
 
 TEST(QxUi, AnUnattendedSheetEndsByItself) {

@@ -10,10 +10,23 @@
 
 namespace qx {
 
-// The record a job starts from: the printer's stored default record when it is
-// a whole record of the driver, else the defaults of its description.
+// The printer's own settings: its stored default record when it is a whole
+// record of the driver, else the defaults of its description.
 bool PrinterSettings(const std::u16string& printer, std::vector<unsigned char>* record,
                      std::string* error);
+// The record a job of the current user starts from, as an application gets
+// it: the user's own default record when it is a whole record of the driver,
+// else the printer's settings.
+bool JobSettings(const std::u16string& printer, std::vector<unsigned char>* record,
+                 std::string* error);
+
+// The current user's own default record of the printer (GetPrinterW level 9);
+// false when there is none or it is not a whole record of the driver.
+bool UserSettings(const std::u16string& printer, std::vector<unsigned char>* record);
+// Writes the current user's own default record of the printer (SetPrinterW
+// level 9); an empty record removes it. False with `error` saying why.
+bool StoreUserSettings(const std::u16string& printer, const std::vector<unsigned char>& record,
+                       std::string* error);
 
 // Plays `job` on `play.printer` with `play.settings`, after asking the driver
 // whether the printer can print it as set up (a paper the printer does not
