@@ -83,34 +83,22 @@ void FillEntry(HWND d, long length, long width) {
   SetDlgItemTextW(d, resources::kFreeWidth, Num(width).c_str());
 }
 
-INT_PTR EntryProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(d, DWLP_USER, lParam);
-    auto* e = reinterpret_cast<EntryDialog*>(lParam);
-    FillEntry(d, e->length, e->width);
-    return TRUE;
-  }
-  auto* e = reinterpret_cast<EntryDialog*>(GetWindowLongPtrW(d, DWLP_USER));
-  if (e && ContextHelp(d, *e->s, message, wParam, lParam)) return TRUE;
-  if (message != WM_COMMAND || e == nullptr) return FALSE;
-  switch (wParam & 0xFFFF) {
-    case IDOK:
-      if (ReadSides(d, u"不定形ｻｲｽﾞ", resources::kFreeLength, resources::kFreeWidth, &e->length,
-                    &e->width))
-        EndDialog(d, IDOK);
-      return TRUE;
-    case IDCANCEL:
-      EndDialog(d, IDCANCEL);
-      return TRUE;
-    case resources::kRestoreDefaults: {
-      settings::SettingsRecord r = Defaults(*e->s);
+constexpr SubDialog<EntryDialog> kEntryDialog{
+    [](const EntryDialog& e) -> const UiState& { return *e.s; },
+    [](HWND d, EntryDialog& e) { FillEntry(d, e.length, e.width); },
+    [](HWND d, EntryDialog& e) {
+      return ReadSides(d, u"不定形ｻｲｽﾞ", resources::kFreeLength, resources::kFreeWidth, &e.length,
+                       &e.width);
+    },
+    [](HWND d, EntryDialog& e) {
+      settings::SettingsRecord r = Defaults(*e.s);
       FillEntry(d, settings::GetI16(r.priv, priv::kFreeTate),
                 settings::GetI16(r.priv, priv::kFreeYoko));
-      return TRUE;
-    }
-    default:
-      return FALSE;
-  }
+    },
+};
+
+INT_PTR EntryProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
+  return RunSubDialog(kEntryDialog, d, message, wParam, lParam);
 }
 
 // The registration dialog works on a copy of the list until OK.

@@ -98,28 +98,15 @@ bool AcceptFreeSpace(HWND d, UiState& s) {
   return true;
 }
 
+constexpr SubDialog<UiState> kFreeSpaceDialog{
+    &StateItself,
+    [](HWND d, UiState& s) { FillFreeSpace(d, s.working); },
+    &AcceptFreeSpace,
+    [](HWND d, UiState& s) { FillFreeSpace(d, Defaults(s)); },
+};
+
 INT_PTR FreeSpaceProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(d, DWLP_USER, lParam);
-    FillFreeSpace(d, reinterpret_cast<UiState*>(lParam)->working);
-    return TRUE;
-  }
-  auto* s = reinterpret_cast<UiState*>(GetWindowLongPtrW(d, DWLP_USER));
-  if (s && ContextHelp(d, *s, message, wParam, lParam)) return TRUE;
-  if (message != WM_COMMAND || s == nullptr) return FALSE;
-  switch (wParam & 0xFFFF) {
-    case IDOK:
-      if (AcceptFreeSpace(d, *s)) EndDialog(d, IDOK);
-      return TRUE;
-    case IDCANCEL:
-      EndDialog(d, IDCANCEL);
-      return TRUE;
-    case resources::kRestoreDefaults:
-      FillFreeSpace(d, Defaults(*s));
-      return TRUE;
-    default:
-      return FALSE;
-  }
+  return RunSubDialog(kFreeSpaceDialog, d, message, wParam, lParam);
 }
 
 void Command(HWND page, UiState& s, int id, WORD code) {

@@ -39,31 +39,24 @@ bool Ticked(HWND page, int id) { return IsDlgButtonChecked(page, id) == BST_CHEC
 
 // The user-code dialog: the code as the printer sheet's user-code page takes
 // it; OK stores it at once for the user.
+constexpr SubDialog<UiState> kUserCodeDialog{
+    &StateItself,
+    [](HWND d, UiState& s) {
+      SendDlgItemMessageW(d, resources::kUserCodeText, EM_LIMITTEXT,
+                          settings::priv::kUserCodeBytes - 1, 0);
+      SetDlgItemTextW(d, resources::kUserCodeText, UserCodeText(s).c_str());
+    },
+    // A code given is in use and confirmed.
+    [](HWND d, UiState& s) {
+      SetUserCodeText(s, ItemText(d, resources::kUserCodeText), 0x1 | 0x2);
+      StoreUserCodeOfSheet(s);
+      return true;
+    },
+    nullptr,
+};
+
 INT_PTR UserCodeProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(d, DWLP_USER, lParam);
-    auto* s = reinterpret_cast<UiState*>(lParam);
-    SendDlgItemMessageW(d, resources::kUserCodeText, EM_LIMITTEXT,
-                        settings::priv::kUserCodeBytes - 1, 0);
-    SetDlgItemTextW(d, resources::kUserCodeText, UserCodeText(*s).c_str());
-    return TRUE;
-  }
-  auto* s = reinterpret_cast<UiState*>(GetWindowLongPtrW(d, DWLP_USER));
-  if (s && ContextHelp(d, *s, message, wParam, lParam)) return TRUE;
-  if (message != WM_COMMAND || s == nullptr) return FALSE;
-  switch (wParam & 0xFFFF) {
-    case IDOK:
-      // A code given is in use and confirmed.
-      SetUserCodeText(*s, ItemText(d, resources::kUserCodeText), 0x1 | 0x2);
-      StoreUserCodeOfSheet(*s);
-      EndDialog(d, IDOK);
-      return TRUE;
-    case IDCANCEL:
-      EndDialog(d, IDCANCEL);
-      return TRUE;
-    default:
-      return FALSE;
-  }
+  return RunSubDialog(kUserCodeDialog, d, message, wParam, lParam);
 }
 
 INT_PTR VersionProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -99,36 +99,29 @@ void RestoreDefaults(ConfigDialog& c) {
   c.info.colorType = defaults.colorType;
 }
 
+constexpr SubDialog<ConfigDialog> kConfigDialog{
+    [](const ConfigDialog& c) -> const UiState& { return *c.s; },
+    [](HWND d, ConfigDialog& c) { Fill(d, c); },
+    [](HWND d, ConfigDialog& c) {
+      Take(d, c);
+      return true;
+    },
+    [](HWND d, ConfigDialog& c) {
+      RestoreDefaults(c);
+      Fill(d, c);
+    },
+    // Without the device-information library nothing changes.
+    [](HWND d, ConfigDialog& c, int id, WORD) {
+      if (id != resources::kAskDevice) return false;
+      Take(d, c);
+      if (QueryDeviceInfo(c.place, &c.info)) c.asked = true;
+      Fill(d, c);
+      return true;
+    },
+};
+
 INT_PTR ConfigProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(d, DWLP_USER, lParam);
-    Fill(d, *reinterpret_cast<ConfigDialog*>(lParam));
-    return TRUE;
-  }
-  auto* c = reinterpret_cast<ConfigDialog*>(GetWindowLongPtrW(d, DWLP_USER));
-  if (c && ContextHelp(d, *c->s, message, wParam, lParam)) return TRUE;
-  if (message != WM_COMMAND || c == nullptr) return FALSE;
-  switch (wParam & 0xFFFF) {
-    case IDOK:
-      Take(d, *c);
-      EndDialog(d, IDOK);
-      return TRUE;
-    case IDCANCEL:
-      EndDialog(d, IDCANCEL);
-      return TRUE;
-    case resources::kRestoreDefaults:
-      RestoreDefaults(*c);
-      Fill(d, *c);
-      return TRUE;
-    case resources::kAskDevice:
-      // Without the device-information library nothing changes.
-      Take(d, *c);
-      if (QueryDeviceInfo(c->place, &c->info)) c->asked = true;
-      Fill(d, *c);
-      return TRUE;
-    default:
-      return FALSE;
-  }
+  return RunSubDialog(kConfigDialog, d, message, wParam, lParam);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "settings/description.h"
 #include "settings/settings_record.h"
 #include "ui/host/ui_state.h"
+#include "ui/pages/context_help.h"
 
 namespace ui::pages {
 
@@ -76,6 +77,52 @@ bool Option(const UiState& s, std::uint16_t bit);
 void SetOption(UiState& s, std::uint16_t bit, bool on);
 // The description's defaults for the state's printer.
 settings::SettingsRecord Defaults(const UiState& s);
+
+// A modal sub-dialog as its hooks. Its procedure keeps the context
+// DialogBoxParamW hands it (the UI state, or a record that holds it), answers
+// context help, ends on Cancel, and leaves the rest to the hooks.
+template <typename Context>
+struct SubDialog {
+  const UiState& (*state)(const Context&);
+  void (*fill)(HWND d, Context& c);
+  // OK: true ends the dialog; false keeps it open (after a refusal).
+  bool (*accept)(HWND d, Context& c);
+  // "標準に戻す(&D)". Null: the dialog has none.
+  void (*restore)(HWND d, Context& c);
+  // Any other control; true when handled. Null: none.
+  bool (*command)(HWND d, Context& c, int id, WORD code) = nullptr;
+};
+
+inline const UiState& StateItself(const UiState& s) { return s; }
+
+template <typename Context>
+INT_PTR RunSubDialog(const SubDialog<Context>& hooks, HWND d, UINT message, WPARAM wParam,
+                     LPARAM lParam) {
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(d, DWLP_USER, lParam);
+    hooks.fill(d, *reinterpret_cast<Context*>(lParam));
+    return TRUE;
+  }
+  auto* c = reinterpret_cast<Context*>(GetWindowLongPtrW(d, DWLP_USER));
+  if (c && ContextHelp(d, hooks.state(*c), message, wParam, lParam)) return TRUE;
+  if (message != WM_COMMAND || c == nullptr) return FALSE;
+  const int id = static_cast<int>(wParam & 0xFFFF);
+  switch (id) {
+    case IDOK:
+      if (hooks.accept(d, *c)) EndDialog(d, IDOK);
+      return TRUE;
+    case IDCANCEL:
+      EndDialog(d, IDCANCEL);
+      return TRUE;
+    case resources::kRestoreDefaults:
+      if (hooks.restore == nullptr) return FALSE;
+      hooks.restore(d, *c);
+      return TRUE;
+    default:
+      return hooks.command && hooks.command(d, *c, id, static_cast<WORD>(wParam >> 16)) ? TRUE
+                                                                                        : FALSE;
+  }
+}
 
 // The pages' procedures.
 INT_PTR BasicPageProc(HWND, UINT, WPARAM, LPARAM);

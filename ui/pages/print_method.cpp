@@ -71,30 +71,16 @@ bool AcceptDetails(HWND d, UiState& s) {
   return true;
 }
 
+constexpr SubDialog<UiState> kDetailsDialog{
+    &StateItself,
+    [](HWND d, UiState& s) { FillDetails(d, s.jobMergeLastFile, s.jobMergeReturn); },
+    &AcceptDetails,
+    // No name of its own, back to normal printing after one job.
+    [](HWND d, UiState&) { FillDetails(d, u"", true); },
+};
+
 INT_PTR DetailsProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(d, DWLP_USER, lParam);
-    const auto* s = reinterpret_cast<UiState*>(lParam);
-    FillDetails(d, s->jobMergeLastFile, s->jobMergeReturn);
-    return TRUE;
-  }
-  auto* s = reinterpret_cast<UiState*>(GetWindowLongPtrW(d, DWLP_USER));
-  if (s && ContextHelp(d, *s, message, wParam, lParam)) return TRUE;
-  if (message != WM_COMMAND || s == nullptr) return FALSE;
-  switch (wParam & 0xFFFF) {
-    case IDOK:
-      if (AcceptDetails(d, *s)) EndDialog(d, IDOK);
-      return TRUE;
-    case IDCANCEL:
-      EndDialog(d, IDCANCEL);
-      return TRUE;
-    case resources::kRestoreDefaults:
-      // No name of its own, back to normal printing after one job.
-      FillDetails(d, u"", true);
-      return TRUE;
-    default:
-      return FALSE;
-  }
+  return RunSubDialog(kDetailsDialog, d, message, wParam, lParam);
 }
 
 void FillLogin(HWND d, std::u16string_view user, std::u16string_view password) {
@@ -110,31 +96,19 @@ std::u16string CurrentUser() {
   return GetUserNameW(name, &size) ? std::u16string(name) : std::u16string();
 }
 
+constexpr SubDialog<UiState> kLoginDialog{
+    &StateItself,
+    [](HWND d, UiState& s) { FillLogin(d, s.authUser, s.authPassword); },
+    [](HWND d, UiState& s) {
+      Copy(s.authUser, ItemText(d, resources::kAuthUser));
+      Copy(s.authPassword, ItemText(d, resources::kAuthPassword));
+      return true;
+    },
+    [](HWND d, UiState&) { FillLogin(d, CurrentUser(), u""); },
+};
+
 INT_PTR LoginProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(d, DWLP_USER, lParam);
-    const auto* s = reinterpret_cast<UiState*>(lParam);
-    FillLogin(d, s->authUser, s->authPassword);
-    return TRUE;
-  }
-  auto* s = reinterpret_cast<UiState*>(GetWindowLongPtrW(d, DWLP_USER));
-  if (s && ContextHelp(d, *s, message, wParam, lParam)) return TRUE;
-  if (message != WM_COMMAND || s == nullptr) return FALSE;
-  switch (wParam & 0xFFFF) {
-    case IDOK:
-      Copy(s->authUser, ItemText(d, resources::kAuthUser));
-      Copy(s->authPassword, ItemText(d, resources::kAuthPassword));
-      EndDialog(d, IDOK);
-      return TRUE;
-    case IDCANCEL:
-      EndDialog(d, IDCANCEL);
-      return TRUE;
-    case resources::kRestoreDefaults:
-      FillLogin(d, CurrentUser(), u"");
-      return TRUE;
-    default:
-      return FALSE;
-  }
+  return RunSubDialog(kLoginDialog, d, message, wParam, lParam);
 }
 
 bool WriteKey(const std::u16string& file, const std::u16string& section, const char16_t* key,

@@ -72,23 +72,19 @@ void Fill(HWND page, UiState& s) {
   FillResolutions(page, s);
 }
 
-// The line-type sub-dialog edits a copy of the four types and the end-point
-// correction; OK checks the lengths of the types that are on.
-struct LineDialog {
-  UiState* s;
-};
-
-void FillLineDialog(HWND d, const UiState& s) {
+// The line-type sub-dialog: the four types and the end-point correction; OK
+// checks the lengths of the types that are on.
+void FillLineDialog(HWND d, const settings::SettingsRecord& r) {
   for (std::size_t i = 0; i < std::size(kLineTypes); ++i) {
     int check = resources::kLineCheck + static_cast<int>(i),
         value = resources::kLineValue + static_cast<int>(i);
-    bool on = I32(s, kLineTypes[i].check) != 0;
+    bool on = settings::GetI32(r.priv, kLineTypes[i].check) != 0;
     CheckDlgButton(d, check, on ? BST_CHECKED : BST_UNCHECKED);
-    SetDlgItemInt(d, value, static_cast<UINT>(I32(s, kLineTypes[i].value)), TRUE);
+    SetDlgItemInt(d, value, static_cast<UINT>(settings::GetI32(r.priv, kLineTypes[i].value)), TRUE);
     EnableWindow(GetDlgItem(d, value), on);
   }
-  CheckDlgButton(d, resources::kLineChange,
-                 Option(s, settings::kOptLinechange) ? BST_CHECKED : BST_UNCHECKED);
+  bool change = settings::GetU16(r.priv, priv::kPrintOptions) & settings::kOptLinechange;
+  CheckDlgButton(d, resources::kLineChange, change ? BST_CHECKED : BST_UNCHECKED);
 }
 
 // A length must be 1 to 100 mm: no number or zero becomes 1, anything else
@@ -121,37 +117,22 @@ bool AcceptLineDialog(HWND d, UiState& s) {
   return true;
 }
 
+constexpr SubDialog<UiState> kLineTypeDialog{
+    &StateItself,
+    [](HWND d, UiState& s) { FillLineDialog(d, s.working); },
+    &AcceptLineDialog,
+    [](HWND d, UiState& s) { FillLineDialog(d, Defaults(s)); },
+    // A length counts only while its type is on.
+    [](HWND d, UiState&, int id, WORD) {
+      if (id < resources::kLineCheck || id >= resources::kLineCheck + 4) return false;
+      EnableWindow(GetDlgItem(d, id - resources::kLineCheck + resources::kLineValue),
+                   IsDlgButtonChecked(d, id) == BST_CHECKED);
+      return true;
+    },
+};
+
 INT_PTR LineDialogProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(d, DWLP_USER, lParam);
-    FillLineDialog(d, *reinterpret_cast<LineDialog*>(lParam)->s);
-    return TRUE;
-  }
-  auto* p = reinterpret_cast<LineDialog*>(GetWindowLongPtrW(d, DWLP_USER));
-  if (p && ContextHelp(d, *p->s, message, wParam, lParam)) return TRUE;
-  if (message != WM_COMMAND || p == nullptr) return FALSE;
-  int id = static_cast<int>(wParam & 0xFFFF);
-  if (id == IDOK) {
-    if (AcceptLineDialog(d, *p->s)) EndDialog(d, IDOK);
-  } else if (id == IDCANCEL) {
-    EndDialog(d, IDCANCEL);
-  } else if (id >= resources::kLineCheck && id < resources::kLineCheck + 4) {
-    EnableWindow(GetDlgItem(d, id - resources::kLineCheck + resources::kLineValue),
-                 IsDlgButtonChecked(d, id) == BST_CHECKED);
-  } else if (id == resources::kRestoreDefaults) {
-    settings::SettingsRecord r = Defaults(*p->s);
-    UiState copy = *p->s;
-    for (const LineType& t : kLineTypes) {
-      settings::SetI32(copy.working.priv, t.check, settings::GetI32(r.priv, t.check));
-      settings::SetI32(copy.working.priv, t.value, settings::GetI32(r.priv, t.value));
-    }
-    SetOption(copy, settings::kOptLinechange,
-              settings::GetU16(r.priv, priv::kPrintOptions) & settings::kOptLinechange);
-    FillLineDialog(d, copy);
-  } else {
-    return FALSE;
-  }
-  return TRUE;
+  return RunSubDialog(kLineTypeDialog, d, message, wParam, lParam);
 }
 
 // The line-attribute sub-dialog: on/off, line ends and joins; the combo boxes
@@ -176,40 +157,33 @@ void FillAttributes(HWND d, const settings::SettingsRecord& r) {
   }
 }
 
-INT_PTR AttributeDialogProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(d, DWLP_USER, lParam);
-    FillAttributes(d, reinterpret_cast<UiState*>(lParam)->working);
-    return TRUE;
-  }
-  auto* s = reinterpret_cast<UiState*>(GetWindowLongPtrW(d, DWLP_USER));
-  if (s && ContextHelp(d, *s, message, wParam, lParam)) return TRUE;
-  if (message != WM_COMMAND || s == nullptr) return FALSE;
-  switch (wParam & 0xFFFF) {
-    case IDOK: {
-      SetI32(*s, priv::kPenatt, IsDlgButtonChecked(d, resources::kPenAttribute) == BST_CHECKED);
-      int term = ComboSelection(d, resources::kPenTerm),
-          conn = ComboSelection(d, resources::kPenConn);
-      if (term >= 0) SetI32(*s, priv::kPenterm, term);
-      if (conn >= 0) SetI32(*s, priv::kPenconn, conn);
-      EndDialog(d, IDOK);
-      return TRUE;
-    }
-    case IDCANCEL:
-      EndDialog(d, IDCANCEL);
-      return TRUE;
-    case resources::kPenAttribute: {
+void AcceptAttributes(HWND d, UiState& s) {
+  SetI32(s, priv::kPenatt, IsDlgButtonChecked(d, resources::kPenAttribute) == BST_CHECKED);
+  int term = ComboSelection(d, resources::kPenTerm), conn = ComboSelection(d, resources::kPenConn);
+  if (term >= 0) SetI32(s, priv::kPenterm, term);
+  if (conn >= 0) SetI32(s, priv::kPenconn, conn);
+}
+
+constexpr SubDialog<UiState> kAttributeDialog{
+    &StateItself,
+    [](HWND d, UiState& s) { FillAttributes(d, s.working); },
+    [](HWND d, UiState& s) {
+      AcceptAttributes(d, s);
+      return true;
+    },
+    [](HWND d, UiState& s) { FillAttributes(d, Defaults(s)); },
+    // Line ends and joins count only while the attributes are on.
+    [](HWND d, UiState&, int id, WORD) {
+      if (id != resources::kPenAttribute) return false;
       bool on = IsDlgButtonChecked(d, resources::kPenAttribute) == BST_CHECKED;
       EnableWindow(GetDlgItem(d, resources::kPenTerm), on);
       EnableWindow(GetDlgItem(d, resources::kPenConn), on);
-      return TRUE;
-    }
-    case resources::kRestoreDefaults:
-      FillAttributes(d, Defaults(*s));
-      return TRUE;
-    default:
-      return FALSE;
-  }
+      return true;
+    },
+};
+
+INT_PTR AttributeDialogProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
+  return RunSubDialog(kAttributeDialog, d, message, wParam, lParam);
 }
 
 // The image-data sub-dialog. The image print methods: 0 prints images as they
@@ -253,32 +227,23 @@ void AcceptImageData(HWND d, UiState& s) {
   SetI32(s, priv::kPenimage, ticked(resources::kImageRed));
 }
 
-INT_PTR ImageDataProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(d, DWLP_USER, lParam);
-    FillImageData(d, reinterpret_cast<UiState*>(lParam)->working);
-    return TRUE;
-  }
-  auto* s = reinterpret_cast<UiState*>(GetWindowLongPtrW(d, DWLP_USER));
-  if (s && ContextHelp(d, *s, message, wParam, lParam)) return TRUE;
-  if (message != WM_COMMAND || s == nullptr) return FALSE;
-  switch (wParam & 0xFFFF) {
-    case IDOK:
-      AcceptImageData(d, *s);
-      EndDialog(d, IDOK);
-      return TRUE;
-    case IDCANCEL:
-      EndDialog(d, IDCANCEL);
-      return TRUE;
-    case resources::kImageAll:
+constexpr SubDialog<UiState> kImageDataDialog{
+    &StateItself,
+    [](HWND d, UiState& s) { FillImageData(d, s.working); },
+    [](HWND d, UiState& s) {
+      AcceptImageData(d, s);
+      return true;
+    },
+    [](HWND d, UiState& s) { FillImageData(d, Defaults(s)); },
+    [](HWND d, UiState&, int id, WORD) {
+      if (id != resources::kImageAll) return false;
       EnableImageAll(d);
-      return TRUE;
-    case resources::kRestoreDefaults:
-      FillImageData(d, Defaults(*s));
-      return TRUE;
-    default:
-      return FALSE;
-  }
+      return true;
+    },
+};
+
+INT_PTR ImageDataProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
+  return RunSubDialog(kImageDataDialog, d, message, wParam, lParam);
 }
 
 void Command(HWND page, UiState& s, int id, WORD code) {
@@ -308,9 +273,8 @@ void Command(HWND page, UiState& s, int id, WORD code) {
     case kLineType: {
       if (code != BN_CLICKED) return;
       settings::SettingsRecord before = s.working;
-      LineDialog p{&s};
       if (DialogBoxParamW(LibraryModule(), MAKEINTRESOURCEW(resources::kLineTypeDialog), page,
-                          &LineDialogProc, reinterpret_cast<LPARAM>(&p)) != IDOK) {
+                          &LineDialogProc, reinterpret_cast<LPARAM>(&s)) != IDOK) {
         s.working = before;
       }
       return;
