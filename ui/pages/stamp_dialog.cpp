@@ -283,34 +283,23 @@ bool AcceptStamp(HWND d, StampEdit& e) {
   return true;
 }
 
+constexpr SubDialog<StampEdit> kStampDialog{
+    [](const StampEdit& e) -> const UiState& { return *e.s; },
+    [](HWND d, StampEdit& e) {
+      if (HasFunction(*e.s, 20)) e.faces = InstalledFaces();
+      FillStamp(d, e, e.stamp);
+    },
+    &AcceptStamp,
+    [](HWND d, StampEdit& e) { FillStamp(d, e, DefaultOf(*e.s, e.number)); },
+    [](HWND d, StampEdit& e, int id, WORD) {
+      if (id != resources::kStampTextOn && id != resources::kStampDateOn) return false;
+      EnableParts(d, *e.s);
+      return true;
+    },
+};
+
 INT_PTR StampProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_INITDIALOG) {
-    SetWindowLongPtrW(d, DWLP_USER, lParam);
-    auto* e = reinterpret_cast<StampEdit*>(lParam);
-    if (HasFunction(*e->s, 20)) e->faces = InstalledFaces();
-    FillStamp(d, *e, e->stamp);
-    return TRUE;
-  }
-  auto* e = reinterpret_cast<StampEdit*>(GetWindowLongPtrW(d, DWLP_USER));
-  if (e && ContextHelp(d, *e->s, message, wParam, lParam)) return TRUE;
-  if (message != WM_COMMAND || e == nullptr) return FALSE;
-  switch (wParam & 0xFFFF) {
-    case IDOK:
-      if (AcceptStamp(d, *e)) EndDialog(d, IDOK);
-      return TRUE;
-    case IDCANCEL:
-      EndDialog(d, IDCANCEL);
-      return TRUE;
-    case resources::kStampTextOn:
-    case resources::kStampDateOn:
-      EnableParts(d, *e->s);
-      return TRUE;
-    case resources::kRestoreDefaults:
-      FillStamp(d, *e, DefaultOf(*e->s, e->number));
-      return TRUE;
-    default:
-      return FALSE;
-  }
+  return RunSubDialog(kStampDialog, d, message, wParam, lParam);
 }
 
 const char16_t* Does(bool on) { return on ? u"する\r\n" : u"しない\r\n"; }
