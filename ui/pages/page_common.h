@@ -3,6 +3,7 @@
 // checks, the edits' number forms and the feature combo boxes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -44,6 +45,14 @@ std::u16string Format(UINT id, std::initializer_list<int> numbers);
 int Message(HWND page, const std::u16string& text, UINT captionId, UINT style);
 // Gives the control the focus with its text selected and refuses to leave.
 void Refuse(HWND page, int control);
+
+// Replaces a fixed text field of the state with `text`, cut to its room and
+// terminated.
+template <std::size_t N>
+void CopyText(WCHAR (&field)[N], std::u16string_view text) {
+  std::fill(field, field + N, 0);
+  std::copy_n(text.begin(), std::min(text.size(), N - 1), field);
+}
 
 std::u16string Num(long value);
 // "12.34" for 1234 with two decimals; the sign in front.

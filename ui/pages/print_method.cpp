@@ -26,12 +26,6 @@ constexpr char16_t kNameTooLong[] = u"※ﾌｧｲﾙ名は、半角64文字以�
 constexpr std::size_t kNameUnits = 64;
 constexpr std::uint32_t kFunctionPageTable = 0x80000;
 
-template <std::size_t N>
-void Copy(WCHAR (&field)[N], std::u16string_view text) {
-  std::fill(field, field + N, 0);
-  std::copy_n(text.begin(), std::min(text.size(), N - 1), field);
-}
-
 // Printable ASCII and half-width katakana take one unit, others two.
 std::size_t HalfWidthUnits(std::u16string_view text) {
   std::size_t units = 0;
@@ -64,9 +58,9 @@ bool AcceptDetails(HWND d, UiState& s) {
   std::u16string folder = settings::JobBinderFolder();
   if (!name.empty() && FileExists(folder + u"\\" + name + u".QBX"))
     return refuse(Text(kNameExists));
-  Copy(s.jobMergeFile, name);
-  Copy(s.jobMergeLastFile, name);
-  Copy(s.jobMergePath, folder);
+  CopyText(s.jobMergeFile, name);
+  CopyText(s.jobMergeLastFile, name);
+  CopyText(s.jobMergePath, folder);
   s.jobMergeReturn = IsDlgButtonChecked(d, resources::kJobMergeReturn) == BST_CHECKED;
   return true;
 }
@@ -100,8 +94,8 @@ constexpr SubDialog<UiState> kLoginDialog{
     &StateItself,
     [](HWND d, UiState& s) { FillLogin(d, s.authUser, s.authPassword); },
     [](HWND d, UiState& s) {
-      Copy(s.authUser, ItemText(d, resources::kAuthUser));
-      Copy(s.authPassword, ItemText(d, resources::kAuthPassword));
+      CopyText(s.authUser, ItemText(d, resources::kAuthUser));
+      CopyText(s.authPassword, ItemText(d, resources::kAuthPassword));
       return true;
     },
     [](HWND d, UiState&) { FillLogin(d, CurrentUser(), u""); },
@@ -150,7 +144,7 @@ void ReadAuthentication(UiState& s) {
   if (ReadPrinterDword(s.printer, u"Authentication", &on) && on == 1)
     s.flags |= kStateAuthentication;
   if (ReadPrinterDword(s.printer, u"Networkcode", &on) && on == 1) s.flags |= kStateNetworkcode;
-  Copy(s.authUser, CurrentUser());
+  CopyText(s.authUser, CurrentUser());
 }
 
 bool AuthenticationOn(const UiState& s) {

@@ -61,12 +61,6 @@ int Ask(HWND d, UINT id, const std::u16string& path, UINT style) {
 
 void Tell(HWND d, UINT id) { Message(d, Text(id), kCaption, MB_OK | MB_ICONEXCLAMATION); }
 
-void CopyInto(WCHAR* field, std::size_t chars, const std::u16string& text) {
-  std::size_t n = std::min(text.size(), chars - 1);
-  std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), field);
-  field[n] = 0;
-}
-
 // What a settings file holds of the sheet: the working record, the stamps and
 // custom sizes as the sheet keeps them (the printer's own where the sheet does
 // not keep them), the user ID being edited and the job-binder file name.
@@ -111,15 +105,15 @@ void Take(UiState& s, const SettingsFileData& data) {
       if (!line.empty()) s.customSizes.push_back(ParseUserSize(line, source));
     }
   }
-  CopyInto(s.userIdText, std::size(s.userIdText), data.userIdText);
-  CopyInto(s.jobMergeFile, std::size(s.jobMergeFile), data.binderFile);
+  CopyText(s.userIdText, data.userIdText);
+  CopyText(s.jobMergeFile, data.binderFile);
 }
 
 // After a save or a recall: the file is the last one used, the record says it
 // came from a file, and the file joins the recent list.
 void Remember(UiState& s, const std::u16string& path) {
-  CopyInto(s.saveReadFile, std::size(s.saveReadFile), path);
-  CopyInto(s.saveReadPath, std::size(s.saveReadPath), Folder(path));
+  CopyText(s.saveReadFile, path);
+  CopyText(s.saveReadPath, Folder(path));
   SetI16(s, priv::kSettingsLoaded, 1);
   std::vector<std::u16string> recent;
   for (std::size_t i = 0; i < s.recentFileCount && i < kRecentSettingsFiles; ++i) {
@@ -128,7 +122,7 @@ void Remember(UiState& s, const std::u16string& path) {
   AddRecentSettingsFile(recent, path);
   s.recentFileCount = recent.size();
   for (std::size_t i = 0; i < recent.size(); ++i) {
-    CopyInto(s.recentFiles[i], std::size(s.recentFiles[i]), recent[i]);
+    CopyText(s.recentFiles[i], recent[i]);
   }
 }
 
@@ -286,7 +280,7 @@ bool SettingsFileDialog(HWND page, UiState& s) {
   }
   WCHAR name[kNameChars] = {};
   std::u16string last = s.saveReadFile;
-  CopyInto(name, kNameChars, last.empty() ? u"*.rst" : last.substr(last.find_last_of(u'\\') + 1));
+  CopyText(name, last.empty() ? u"*.rst" : last.substr(last.find_last_of(u'\\') + 1));
   std::u16string title = Text(kCaption);
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
