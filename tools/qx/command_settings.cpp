@@ -24,6 +24,7 @@
 #include "settings/settings_record.h"
 #include "settings/stamp_definition.h"
 #include "tools/jobscript/record_assignment.h"
+#include "tools/qx/byte_files.h"
 #include "tools/qx/command.h"
 #include "tools/qx/print_job.h"
 #include "tools/qx/sheet_script.h"
@@ -51,39 +52,10 @@ struct SettingsOptions {
   bool clear = false;
 };
 
-bool ReadFile(const std::string& file, std::vector<unsigned char>* bytes, std::string* error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    *error = "cannot read " + file;
-    return false;
-  }
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
-bool WriteFile(const std::string& file, const void* bytes, std::size_t size, std::string* error) {
-  std::string temporary = file + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-    if (!out) {
-      *error = "cannot write " + file;
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-    *error = "cannot write " + file;
-    std::remove(temporary.c_str());
-    return false;
-  }
-  return true;
-}
-
 // A record file: its public size and private size must account for every byte.
 bool ReadRecordBytes(const std::string& file, std::vector<unsigned char>* bytes,
                      std::string* error) {
-  if (!ReadFile(file, bytes, error)) return false;
+  if (!ReadByteFile(file, bytes, error)) return false;
   if (bytes->size() < 72) {
     *error = file + " is not a settings record (" + std::to_string(bytes->size()) + " bytes)";
     return false;
@@ -224,7 +196,7 @@ int PrinterDefaults(const SettingsOptions& o) {
     return Fail("settings: the driver gives no defaults for " + o.printer);
   }
   std::string error;
-  if (!WriteFile(o.output, record.data(), record.size(), &error)) return Fail(error);
+  if (!WriteByteFile(o.output, record.data(), record.size(), &error)) return Fail(error);
   return 0;
 }
 
@@ -239,7 +211,7 @@ int RunDefaults(const SettingsOptions& o) {
   SettingsRecord record;
   std::u16string name = platform::Utf8ToWide(o.name);
   settings::SetDefaults(record, o.name.empty() ? nullptr : name.c_str(), desc.View());
-  if (!WriteFile(o.output, &record, sizeof record, &error)) return Fail(error);
+  if (!WriteByteFile(o.output, &record, sizeof record, &error)) return Fail(error);
   return 0;
 }
 
@@ -277,7 +249,7 @@ int RunSet(const SettingsOptions& o) {
       return Fail(error);
     }
   }
-  if (!WriteFile(o.output, &record, sizeof record, &error)) return Fail(error);
+  if (!WriteByteFile(o.output, &record, sizeof record, &error)) return Fail(error);
   return 0;
 }
 
@@ -294,7 +266,7 @@ int RunMerge(const SettingsOptions& o) {
     return Fail("not enough memory to merge the records");
   }
   settings::CheckPaper(target, desc.View());
-  if (!WriteFile(o.output, &target, sizeof target, &error)) return Fail(error);
+  if (!WriteByteFile(o.output, &target, sizeof target, &error)) return Fail(error);
   return 0;
 }
 
@@ -324,7 +296,7 @@ int RunCopy(const SettingsOptions& o) {
   int copied = settings::CopyRecordSized(reinterpret_cast<DEVMODEW*>(source.data()),
                                          reinterpret_cast<DEVMODEW*>(target.data()));
   if (copied < 0) return Fail(o.file + " has a public size the driver cannot copy");
-  if (!WriteFile(o.output, target.data(), target.size(), &error)) return Fail(error);
+  if (!WriteByteFile(o.output, target.data(), target.size(), &error)) return Fail(error);
   return 0;
 }
 
@@ -360,7 +332,7 @@ bool ScriptText(const std::string& option, std::string* text, std::string* error
     return true;
   }
   std::vector<unsigned char> bytes;
-  if (!ReadFile(option.substr(1), &bytes, error)) return false;
+  if (!ReadByteFile(option.substr(1), &bytes, error)) return false;
   text->assign(bytes.begin(), bytes.end());
   return true;
 }
@@ -397,7 +369,7 @@ int RunEdit(const SettingsOptions& o) {
     std::printf("cancelled\n");
     return kExitFailure;
   }
-  if (!WriteFile(output, &result, sizeof result, &error)) return Fail(error);
+  if (!WriteByteFile(output, &result, sizeof result, &error)) return Fail(error);
   std::printf("ok\n");
   return failures ? kExitFailure : 0;
 }
@@ -465,7 +437,7 @@ int RunUser(const SettingsOptions& o) {
     if (!UserSettings(printer, &bytes)) {
       return Fail("settings user: you have no settings of your own for " + o.printer);
     }
-    if (!WriteFile(o.output, bytes.data(), bytes.size(), &error)) return Fail(error);
+    if (!WriteByteFile(o.output, bytes.data(), bytes.size(), &error)) return Fail(error);
     return 0;
   }
   if (!o.settings.empty()) {
@@ -496,7 +468,7 @@ int RunRecall(const SettingsOptions& o) {
     case ui::RecallResult::kRecalled:
       break;
   }
-  if (!WriteFile(o.output, &data.record, sizeof data.record, &error)) return Fail(error);
+  if (!WriteByteFile(o.output, &data.record, sizeof data.record, &error)) return Fail(error);
   if (!ui::StorePrinterLists(p.iniFile, p.name, data) || !ui::RememberSettingsFile(p.name, path)) {
     return Fail("settings recall: the ini file cannot be written");
   }

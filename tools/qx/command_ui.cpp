@@ -27,6 +27,7 @@
 #include "platform/platform.h"
 #include "settings/byte_order.h"
 #include "settings/settings_record.h"
+#include "tools/qx/byte_files.h"
 #include "tools/qx/command.h"
 #include "tools/qx/default_printer.h"
 #include "tools/qx/print_job.h"
@@ -65,28 +66,6 @@ std::string NewToken() {
     for (int k = 0; k < 8; ++k) token += kDigits[(bits >> (4 * k)) & 15];
   }
   return token;
-}
-
-bool ReadBytes(const std::string& file, std::vector<unsigned char>* bytes) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
-
-bool WriteBytes(const std::string& file, const void* bytes, std::size_t size) {
-  std::string temporary = file + ".part";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-    if (!out) {
-      std::remove(temporary.c_str());
-      return false;
-    }
-  }
-  if (std::rename(temporary.c_str(), file.c_str()) == 0) return true;
-  std::remove(temporary.c_str());
-  return false;
 }
 
 // A stored record whose sizes account for its bytes; anything else is not
@@ -225,7 +204,8 @@ struct Target {
 bool FindTarget(const UiOptions& o, Target* t, std::string* error) {
   if (!o.settings.empty()) {
     std::vector<unsigned char> bytes;
-    if (ReadBytes(o.settings, &bytes)) {
+    std::string absent;  // a file that does not exist yet is written on OK
+    if (ReadByteFile(o.settings, &bytes, &absent)) {
       if (bytes.size() != settings::kRecordSize || !SaneRecord(bytes)) {
         *error = o.settings + " is not a 2,420-byte settings record of the driver";
         return false;
@@ -285,7 +265,7 @@ int RunSheet(const UiOptions& o, const Target& t, UiSession& session) {
   std::string where, why;
   const auto* bytes = reinterpret_cast<const unsigned char*>(&result);
   if (!t.file.empty()) {
-    written = WriteBytes(t.file, &result, sizeof result);
+    written = WriteByteFile(t.file, &result, sizeof result, &why);
     where = t.file;
   } else if (t.user) {
     written = StoreUserSettings(t.printer, std::vector<unsigned char>(bytes, bytes + sizeof result),
