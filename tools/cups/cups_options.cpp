@@ -161,14 +161,19 @@ Choice Simple(const char* keyword, const char* translation, std::vector<std::str
   return c;
 }
 
+// A Boolean option; `member` (null: none) takes 1 for True and 0 for False.
 CupsOption Boolean(const char* keyword, const char* translation, const char* member) {
   CupsOption o;
   o.keyword = keyword;
   o.translation = translation;
   o.boolean = true;
   o.order = 40;
-  o.choices.push_back(Simple("True", "On", {std::string(member) + "=1"}));
-  o.choices.push_back(Simple("False", "Off", {std::string(member) + "=0"}));
+  auto set = [member](int value) {
+    return member ? std::vector<std::string>{std::string(member) + "=" + std::to_string(value)}
+                  : std::vector<std::string>{};
+  };
+  o.choices.push_back(Simple("True", "On", set(1)));
+  o.choices.push_back(Simple("False", "Off", set(0)));
   return o;
 }
 
@@ -343,10 +348,8 @@ std::vector<CupsOption> QueueOptions(const settings::Description& d,
   AddPenTables(add);
   AddFolding(d, add);
   if ((d.PrinterFunction() & kFunctionJobBinder) != 0) {
-    CupsOption o = Boolean("qxJobBinder", "Save in the job binder instead of printing", "");
-    o.choices[0].assignments.clear();
+    CupsOption o = Boolean("qxJobBinder", "Save in the job binder instead of printing", nullptr);
     o.choices[0].jobBinder = true;
-    o.choices[1].assignments.clear();
     o.choices[1].jobBinder = false;
     add(std::move(o), "False");
   }
