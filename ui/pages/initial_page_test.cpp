@@ -302,13 +302,18 @@ TEST_F(InitialPage, CustomSizeOnTheBasicPage) {
   EXPECT_EQ(settings::GetI16(out.priv, priv::kFreeYoko), 841);
 }
 
-TEST_F(InitialPage, CustomSizeReachesTheRecord) {
-  TestPrinter p("089", u"initial basic record");
+// The next custom-size entry sub-dialog takes 1500 mm by 600 mm.
+void QueueCustomSize1500x600() {
   platform::headless::QueueDialogScript([](DialogView& d) {
     ASSERT_TRUE(d.Type(resources::kFreeLength, u"1500"));
     ASSERT_TRUE(d.Type(resources::kFreeWidth, u"600"));
     EXPECT_TRUE(d.Press(IDOK));
   });
+}
+
+TEST_F(InitialPage, CustomSizeReachesTheRecord) {
+  TestPrinter p("089", u"initial basic record");
+  QueueCustomSize1500x600();
   SettingsRecord out;
   EXPECT_EQ(RunSheet(p, out,
                      [](SheetView& v) {
@@ -349,11 +354,7 @@ TEST_F(InitialPage, ACustomPaperStaysSelected) {
     ASSERT_TRUE(v.SelectPage(1));
     ASSERT_TRUE(v.SelectPage(0));
     EXPECT_EQ(v.CurrentPage().Text(1104), u"不定形ｻｲｽﾞ3");
-    platform::headless::QueueDialogScript([](DialogView& d) {
-      ASSERT_TRUE(d.Type(resources::kFreeLength, u"1500"));
-      ASSERT_TRUE(d.Type(resources::kFreeWidth, u"600"));
-      EXPECT_TRUE(d.Press(IDOK));
-    });
+    QueueCustomSize1500x600();
     ASSERT_TRUE(v.CurrentPage().SelectText(1104, u"不定形ｻｲｽﾞ..."));
     ASSERT_TRUE(v.SelectPage(1));
     ASSERT_TRUE(v.SelectPage(0));
